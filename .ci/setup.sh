@@ -1,0 +1,30 @@
+# Shared by run.sh and test.sh: installs the Debian packages the build and the tests need (only
+# those missing, after one apt-get update) and configures and builds into build/.
+QD_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-svg-dev libsqlite3-dev libglib2.0-dev libcups2-dev libcanberra-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-liberation2 xvfb openbox xdotool x11-apps imagemagick x11-utils
+)
+
+qd_install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+qd_build() {
+  local dir="$1"; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
