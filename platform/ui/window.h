@@ -181,7 +181,10 @@ public:
     // During OnPaint: the invalid rectangle being painted (the PAINTSTRUCT rcPaint).
     RECT paintRect() const;
 
+    // The outer widget (frame and client), and the client area's widget: controls and child
+    // windows are children of the client widget, placed in client coordinates.
     QWidget *widget() const;
+    QWidget *clientWidget() const;
 
 private:
     friend class WindowWidget;
