@@ -1,0 +1,48 @@
+#include "app/command_line.h"
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    CommandLine result;
+    QStringList rest;
+    auto refuse = [&](const QString &why) {
+        result.action = CommandLine::Action::Invalid;
+        result.problem = why;
+        return result;
+    };
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (arg == "--help" || arg == "-h") {
+            result.action = CommandLine::Action::Help;
+            return result;
+        }
+        if (arg == "--export-registry" || arg == "--import-registry") {
+            if (result.action != CommandLine::Action::Run)
+                return refuse("only one of --export-registry and --import-registry may be given");
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+                return refuse(arg + " needs a FILE");
+            result.action = arg == "--export-registry" ? CommandLine::Action::ExportRegistry
+                                                       : CommandLine::Action::ImportRegistry;
+            result.file = arguments[++i];
+            continue;
+        }
+        if (arg.startsWith('-'))
+            return refuse("unknown option " + arg);
+        rest << arg;
+    }
+    result.text = rest.join(' ');
+    return result;
+}
+
+QString commandLineHelp()
+{
+    return QStringLiteral(
+        "Usage: qordock [OPTION] [mono]\n"
+        "QorDock, the application launcher bar.\n"
+        "\n"
+        "  -h, --help                 show this help and exit\n"
+        "      --export-registry FILE write the settings to FILE as a REGEDIT4 text file\n"
+        "      --import-registry FILE read the settings from a REGEDIT4 text file\n"
+        "\n"
+        "Without an option the bar starts. The word mono (or MONO) anywhere on the command\n"
+        "line selects monochrome colours.\n");
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The program's options. Options begin with "-"; every other argument is part of the command
+// line text that the application examines for its switches ("mono").
+#include <QString>
+#include <QStringList>
+
+struct CommandLine {
+    enum class Action { Run, Help, ExportRegistry, ImportRegistry, Invalid };
+    Action action = Action::Run;
+    QString file;       // for the registry actions
+    QString text;       // the remaining arguments joined by spaces
+    QString problem;    // why the arguments were refused (Invalid)
+};
+
+CommandLine parseCommandLine(const QStringList &arguments);   // without the program name
+QString commandLineHelp();
