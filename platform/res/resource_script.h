@@ -69,6 +69,12 @@ struct DialogTemplate {
     QString caption;
     int pointSize = 0;       // from FONT; 0 when none was given
     QString faceName;
+    int fontWeight = 0;      // DIALOGEX FONT extras; 0 when not given
+    bool fontItalic = false;
+    int fontCharset = 0;
+    ResId menu;              // from MENU; number -1 and no name when none was given
+    QString windowClass;     // from CLASS; empty when none was given
+    DWORD helpId = 0;        // DIALOGEX
     std::vector<ControlTemplate> controls;
     int line = 0;
     const ControlTemplate *control(int controlId) const;
@@ -116,6 +122,9 @@ private:
 // The program's own script, read from the embedded resources on first use. A script that does
 // not parse (it is checked at build time) gives an empty set.
 const ResourceScript &resources();
+
+// A numbered string of the program's own script; empty when there is none (as LoadString).
+QString loadString(int id);
 
 // The embedded picture of a resource as image bytes (SVG or PNG), or empty when there is none.
 QByteArray pictureBytes(const QString &type, const ResId &id);
