@@ -1,0 +1,42 @@
+#pragma once
+// Makes every write to HKEY_CURRENT_USER inside its scope one transaction: a whole save lands
+// completely or not at all, even when the process is killed half-way. Taking the scope waits
+// (up to a few seconds) while another instance is saving.
+//
+//   platform::RegistryTransaction save;
+//   ... RegCreateKeyEx / RegSetValueEx ...
+//   save.commit();
+//
+// A scope left without commit() is rolled back. Scopes nest; the outermost one decides. While a
+// scope could not start (active() false), writes to the user hive fail instead of landing one
+// by one.
+#include "platform/win_constants.h"
+#include "platform/win_types.h"
+
+#include <memory>
+
+namespace platform {
+
+class Hive;
+
+class RegistryTransaction {
+public:
+    RegistryTransaction();
+    ~RegistryTransaction();
+    RegistryTransaction(const RegistryTransaction &) = delete;
+    RegistryTransaction &operator=(const RegistryTransaction &) = delete;
+
+    bool active() const { return status_ == ERROR_SUCCESS; }
+    // ERROR_SUCCESS, or why the scope could not start.
+    LONG status() const { return status_; }
+    // ERROR_SUCCESS when everything written in the scope is stored.
+    LONG commit();
+    void rollback();
+
+private:
+    std::shared_ptr<Hive> hive_;
+    LONG status_ = ERROR_SUCCESS;
+    bool open_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,613 @@
+#include "platform/registry/user_hive.h"
+
+#include "platform/registry/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// "QDRG": marks a database as a registry of ours, so a foreign one is not mistaken for it.
+constexpr int kApplicationId = 0x51445247;
+constexpr int kSchemaVersion = 1;
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS keys("
+    " id INTEGER PRIMARY KEY,"
+    " parent INTEGER REFERENCES keys(id),"
+    " name TEXT NOT NULL,"
+    " folded TEXT NOT NULL,"
+    " path TEXT NOT NULL,"
+    " class TEXT NOT NULL DEFAULT '',"
+    " UNIQUE(parent, folded));"
+    "CREATE TABLE IF NOT EXISTS key_values("
+    " id INTEGER PRIMARY KEY,"
+    " key INTEGER NOT NULL REFERENCES keys(id),"
+    " name TEXT NOT NULL,"
+    " folded TEXT NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " data BLOB NOT NULL,"
+    " UNIQUE(key, folded));"
+    "INSERT OR IGNORE INTO keys(id, parent, name, folded, path) VALUES(1, NULL, '', '', '');";
+
+LONG errorFor(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+        return ERROR_SUCCESS;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return ERROR_ACCESS_DENIED;
+    case SQLITE_NOMEM:
+        return ERROR_OUTOFMEMORY;
+    case SQLITE_CONSTRAINT:
+        return ERROR_KEY_DELETED;
+    default:
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+}
+
+void bindText(sqlite3_stmt *st, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(st, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+QString columnText(sqlite3_stmt *st, int column)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+    return QString::fromUtf8(p, sqlite3_column_bytes(st, column));
+}
+
+QByteArray columnBlob(sqlite3_stmt *st, int column)
+{
+    const void *p = sqlite3_column_blob(st, column);
+    const int n = sqlite3_column_bytes(st, column);
+    return p ? QByteArray(static_cast<const char *>(p), n) : QByteArray();
+}
+
+// Resets a cached statement when the operation that used it ends.
+class Use {
+public:
+    explicit Use(sqlite3_stmt *st) : st_(st) {}
+    ~Use()
+    {
+        if (st_) {
+            sqlite3_reset(st_);
+            sqlite3_clear_bindings(st_);
+        }
+    }
+    Use(const Use &) = delete;
+    Use &operator=(const Use &) = delete;
+    explicit operator bool() const { return st_ != nullptr; }
+    sqlite3_stmt *get() const { return st_; }
+    int step() { return sqlite3_step(st_); }
+
+private:
+    sqlite3_stmt *st_;
+};
+
+bool ensurePrivateFolder(const QString &dir)
+{
+    QFileInfo info(dir);
+    if (info.isDir())
+        return true;
+    QDir().mkpath(info.path());
+    return ::mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || QFileInfo(dir).isDir();
+}
+
+bool ensurePrivateFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno == EEXIST;
+}
+
+QString freeAsideName(const QString &path)
+{
+    QString candidate = path + QStringLiteral(".corrupt");
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = path + QStringLiteral(".corrupt.%1").arg(n);
+    return candidate;
+}
+
+}  // namespace
+
+UserHive::UserHive(const QString &path) : path_(path) {}
+
+UserHive::~UserHive() { closeDatabase(); }
+
+std::shared_ptr<UserHive> UserHive::open(const QString &path, QString *problem)
+{
+    std::shared_ptr<UserHive> hive(new UserHive(path));
+    if (problem)
+        problem->clear();
+    QString reason;
+    const OpenResult result = hive->openDatabase(&reason);
+    if (result == OpenResult::Ok)
+        return hive;
+    if (result == OpenResult::Failed) {
+        if (problem)
+            *problem = QStringLiteral("The settings file %1 cannot be used (%2). Settings will not be saved.")
+                           .arg(path, reason);
+        return hive;
+    }
+
+    // Not a database of ours: keep the user's bytes under another name and start afresh. A
+    // journal beside it belongs to those bytes and must not be played into the new database.
+    const QString aside = freeAsideName(path);
+    if (!QFile::rename(path, aside)) {
+        if (problem)
+            *problem = QStringLiteral("The settings file %1 cannot be read (%2) and could not be moved "
+                                      "aside. Settings will not be saved.")
+                           .arg(path, reason);
+        return hive;
+    }
+    const QString journal = path + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal))
+        QFile::rename(journal, aside + QStringLiteral("-journal"));
+    QString again;
+    if (hive->openDatabase(&again) != OpenResult::Ok) {
+        hive->closeDatabase();
+        if (problem)
+            *problem = QStringLiteral("The settings file %1 cannot be read (%2); it was kept as %3, but a "
+                                      "new one could not be made (%4). Settings will not be saved.")
+                           .arg(path, reason, aside, again);
+        return hive;
+    }
+    if (problem)
+        *problem = QStringLiteral("The settings file %1 cannot be read (%2). It was kept as %3 and "
+                                  "QorDock starts with new settings.")
+                       .arg(path, reason, aside);
+    return hive;
+}
+
+UserHive::OpenResult UserHive::openDatabase(QString *reason)
+{
+    closeDatabase();
+    const QString dir = QFileInfo(path_).path();
+    if (!ensurePrivateFolder(dir)) {
+        *reason = QStringLiteral("its folder cannot be made: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return OpenResult::Failed;
+    }
+    if (!ensurePrivateFile(path_)) {
+        *reason = QString::fromLocal8Bit(strerror(errno));
+        return OpenResult::Failed;
+    }
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path_).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        *reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return OpenResult::Failed;
+    }
+    db_ = db;
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_exec(db_, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+
+    auto fault = [&](int code) {
+        *reason = QString::fromUtf8(sqlite3_errmsg(db_));
+        const int primary = code & 0xFF;
+        closeDatabase();
+        return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? OpenResult::NotOurs
+                                                                     : OpenResult::Failed;
+    };
+
+    // Reading the header is what finds a file that is not a database at all.
+    sqlite3_stmt *st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT (SELECT application_id FROM pragma_application_id),"
+                                 " (SELECT user_version FROM pragma_user_version),"
+                                 " (SELECT count(*) FROM sqlite_master)", -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return fault(rc);
+    }
+    rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(st);
+        return fault(rc);
+    }
+    const int appId = sqlite3_column_int(st, 0);
+    const int version = sqlite3_column_int(st, 1);
+    const int objects = sqlite3_column_int(st, 2);
+    sqlite3_finalize(st);
+    if (appId == 0 && objects > 0) {
+        *reason = QStringLiteral("it is a database of another program");
+        closeDatabase();
+        return OpenResult::NotOurs;
+    }
+    if (appId != 0 && appId != kApplicationId) {
+        *reason = QStringLiteral("it is a database of another program");
+        closeDatabase();
+        return OpenResult::NotOurs;
+    }
+    if (version > kSchemaVersion) {
+        *reason = QStringLiteral("it was written by a newer version of QorDock");
+        closeDatabase();
+        return OpenResult::Failed;
+    }
+
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const QString verdict = columnText(st, 0);
+        sqlite3_finalize(st);
+        if (verdict != QLatin1String("ok")) {
+            *reason = QStringLiteral("damaged: %1").arg(verdict.left(200));
+            closeDatabase();
+            return OpenResult::NotOurs;
+        }
+    } else {
+        sqlite3_finalize(st);
+        return fault(rc);
+    }
+
+    if (objects == 0 || version < kSchemaVersion) {
+        const QByteArray create = QByteArray("BEGIN IMMEDIATE;") + kSchema
+            + "PRAGMA application_id = " + QByteArray::number(kApplicationId) + ";"
+            + "PRAGMA user_version = " + QByteArray::number(kSchemaVersion) + ";COMMIT;";
+        rc = sqlite3_exec(db_, create.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fault(rc);
+        }
+    }
+    return OpenResult::Ok;
+}
+
+void UserHive::closeDatabase()
+{
+    for (auto &[sql, st] : statements_)
+        sqlite3_finalize(st);
+    statements_.clear();
+    if (db_)
+        sqlite3_close(db_);
+    db_ = nullptr;
+    depth_ = 0;
+    doomed_ = false;
+}
+
+sqlite3_stmt *UserHive::statement(const char *sql)
+{
+    if (!db_)
+        return nullptr;
+    auto found = statements_.find(sql);
+    if (found != statements_.end())
+        return found->second;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    statements_[sql] = st;
+    return st;
+}
+
+LONG UserHive::exec(const char *sql)
+{
+    if (!db_)
+        return ERROR_CANTOPEN;
+    return errorFor(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
+}
+
+LONG UserHive::writeAllowed() const
+{
+    if (!db_)
+        return ERROR_CANTOPEN;
+    return doomed_ ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS;
+}
+
+LONG UserHive::keyExists(KeyId key)
+{
+    Use st(statement("SELECT 1 FROM keys WHERE id = ?1"));
+    if (!st)
+        return ERROR_CANTOPEN;
+    sqlite3_bind_int64(st.get(), 1, key);
+    const int rc = st.step();
+    if (rc == SQLITE_ROW)
+        return ERROR_SUCCESS;
+    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : errorFor(rc);
+}
+
+LONG UserHive::findKey(KeyId parent, const QString &name, KeyId *child)
+{
+    Use st(statement("SELECT id FROM keys WHERE parent = ?1 AND folded = ?2"));
+    if (!st)
+        return ERROR_CANTOPEN;
+    sqlite3_bind_int64(st.get(), 1, parent);
+    bindText(st.get(), 2, name.toCaseFolded());
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) {
+        *child = sqlite3_column_int64(st.get(), 0);
+        return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE)
+        return errorFor(rc);
+    const LONG exists = keyExists(parent);
+    return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;
+}
+
+LONG UserHive::createKey(KeyId parent, const QString &name, const QString &className, KeyId *child,
+                         bool *created)
+{
+    if (created)
+        *created = false;
+    LONG rc = findKey(parent, name, child);
+    if (rc != ERROR_FILE_NOT_FOUND)
+        return rc;
+    if ((rc = writeAllowed()) != ERROR_SUCCESS)
+        return rc;
+    QString parentPath;
+    {
+        Use st(statement("SELECT path FROM keys WHERE id = ?1"));
+        if (!st)
+            return ERROR_CANTOPEN;
+        sqlite3_bind_int64(st.get(), 1, parent);
+        const int step = st.step();
+        if (step != SQLITE_ROW)
+            return step == SQLITE_DONE ? ERROR_KEY_DELETED : errorFor(step);
+        parentPath = columnText(st.get(), 0);
+    }
+    Use st(statement("INSERT INTO keys(parent, name, folded, path, class) VALUES(?1, ?2, ?3, ?4, ?5)"));
+    if (!st)
+        return ERROR_CANTOPEN;
+    sqlite3_bind_int64(st.get(), 1, parent);
+    bindText(st.get(), 2, name);
+    bindText(st.get(), 3, name.toCaseFolded());
+    bindText(st.get(), 4, parentPath.isEmpty() ? name : parentPath + QLatin1Char('\\') + name);
+    bindText(st.get(), 5, className);
+    const int step = st.step();
+    if (step != SQLITE_DONE)
+        return errorFor(step);
+    *child = sqlite3_last_insert_rowid(db_);
+    if (created)
+        *created = true;
+    return ERROR_SUCCESS;
+}
+
+LONG UserHive::keyInfo(KeyId key, HiveKeyInfo *info)
+{
+    *info = HiveKeyInfo();
+    {
+        Use st(statement("SELECT class FROM keys WHERE id = ?1"));
+        if (!st)
+            return ERROR_CANTOPEN;
+        sqlite3_bind_int64(st.get(), 1, key);
+        const int rc = st.step();
+        if (rc != SQLITE_ROW)
+            return rc == SQLITE_DONE ? ERROR_KEY_DELETED : errorFor(rc);
+        info->className = columnText(st.get(), 0);
+    }
+    {
+        Use st(statement("SELECT name FROM keys WHERE parent = ?1"));
+        if (!st)
+            return ERROR_CANTOPEN;
+        sqlite3_bind_int64(st.get(), 1, key);
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            ++info->subKeys;
+            info->maxSubKeyLen = std::max(info->maxSubKeyLen, DWORD(columnText(st.get(), 0).size()));
+        }
+        if (rc != SQLITE_DONE)
+            return errorFor(rc);
+    }
+    Use st(statement("SELECT name, length(data) FROM key_values WHERE key = ?1"));
+    if (!st)
+        return ERROR_CANTOPEN;
+    sqlite3_bind_int64(st.get(), 1, key);
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        ++info->values;
+        info->maxValueNameLen = std::max(info->maxValueNameLen, DWORD(columnText(st.get(), 0).size()));
+        info->maxValueLen = std::max(info->maxValueLen, DWORD(sqlite3_column_int64(st.get(), 1)));
+    }
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : errorFor(rc);
+}
+
+LONG UserHive::enumKey(KeyId key, DWORD index, QString *name, QString *className)
+{
+    Use st(statement("SELECT name, class FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2"));
+    if (!st)
+        return ERROR_CANTOPEN;
+    sqlite3_bind_int64(st.get(), 1, key);
+    sqlite3_bind_int64(st.get(), 2, index);
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) {
+        if (name)
+            *name = columnText(st.get(), 0);
+        if (className)
+            *className = columnText(st.get(), 1);
+        return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE)
+        return errorFor(rc);
+    const LONG exists = keyExists(key);
+    return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
+}
+
+LONG UserHive::enumValue(KeyId key, DWORD index, HiveValue *value)
+{
+    Use st(statement("SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2"));
+    if (!st)
+        return ERROR_CANTOPEN;
+    sqlite3_bind_int64(st.get(), 1, key);
+    sqlite3_bind_int64(st.get(), 2, index);
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) {
+        value->name = columnText(st.get(), 0);
+        value->type = DWORD(sqlite3_column_int64(st.get(), 1));
+        value->data = columnBlob(st.get(), 2);
+        return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE)
+        return errorFor(rc);
+    const LONG exists = keyExists(key);
+    return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
+}
+
+LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
+{
+    Use st(statement("SELECT name, type, data FROM key_values WHERE key = ?1 AND folded = ?2"));
+    if (!st)
+        return ERROR_CANTOPEN;
+    sqlite3_bind_int64(st.get(), 1, key);
+    bindText(st.get(), 2, name.toCaseFolded());
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) {
+        value->name = columnText(st.get(), 0);
+        value->type = DWORD(sqlite3_column_int64(st.get(), 1));
+        value->data = columnBlob(st.get(), 2);
+        return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE)
+        return errorFor(rc);
+    const LONG exists = keyExists(key);
+    return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;
+}
+
+LONG UserHive::setValue(KeyId key, const QString &name, DWORD type, const QByteArray &data)
+{
+    LONG rc = writeAllowed();
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if ((rc = keyExists(key)) != ERROR_SUCCESS)
+        return rc;
+    // The name keeps the case it was first written with, as the registry does.
+    Use st(statement("INSERT INTO key_values(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+                     " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data"));
+    if (!st)
+        return ERROR_CANTOPEN;
+    sqlite3_bind_int64(st.get(), 1, key);
+    bindText(st.get(), 2, name);
+    bindText(st.get(), 3, name.toCaseFolded());
+    sqlite3_bind_int64(st.get(), 4, type);
+    // A zero-length blob must not become NULL.
+    if (data.isEmpty())
+        sqlite3_bind_zeroblob(st.get(), 5, 0);
+    else
+        sqlite3_bind_blob(st.get(), 5, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+    return errorFor(st.step());
+}
+
+LONG UserHive::deleteValue(KeyId key, const QString &name)
+{
+    LONG rc = writeAllowed();
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if ((rc = keyExists(key)) != ERROR_SUCCESS)
+        return rc;
+    Use st(statement("DELETE FROM key_values WHERE key = ?1 AND folded = ?2"));
+    if (!st)
+        return ERROR_CANTOPEN;
+    sqlite3_bind_int64(st.get(), 1, key);
+    bindText(st.get(), 2, name.toCaseFolded());
+    const int step = st.step();
+    if (step != SQLITE_DONE)
+        return errorFor(step);
+    return sqlite3_changes(db_) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LONG UserHive::deleteKey(KeyId parent, const QString &name)
+{
+    LONG rc = writeAllowed();
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    KeyId child = 0;
+    if ((rc = findKey(parent, name, &child)) != ERROR_SUCCESS)
+        return rc;
+    {
+        Use st(statement("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1"));
+        if (!st)
+            return ERROR_CANTOPEN;
+        sqlite3_bind_int64(st.get(), 1, child);
+        const int step = st.step();
+        if (step == SQLITE_ROW)
+            return ERROR_ACCESS_DENIED;
+        if (step != SQLITE_DONE)
+            return errorFor(step);
+    }
+    if ((rc = beginTransaction()) != ERROR_SUCCESS) {
+        rollbackTransaction();
+        return rc;
+    }
+    for (const char *sql : {"DELETE FROM key_values WHERE key = ?1", "DELETE FROM keys WHERE id = ?1"}) {
+        Use st(statement(sql));
+        if (!st) {
+            rollbackTransaction();
+            return ERROR_CANTOPEN;
+        }
+        sqlite3_bind_int64(st.get(), 1, child);
+        const int step = st.step();
+        if (step != SQLITE_DONE) {
+            rollbackTransaction();
+            return errorFor(step);
+        }
+    }
+    return commitTransaction();
+}
+
+LONG UserHive::beginTransaction()
+{
+    if (!db_)
+        return ERROR_CANTOPEN;
+    if (depth_++ > 0)
+        return doomed_ ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS;
+    // IMMEDIATE takes the write lock now, so another instance's save waits for this one.
+    const LONG rc = exec("BEGIN IMMEDIATE");
+    doomed_ = rc != ERROR_SUCCESS;
+    return rc;
+}
+
+LONG UserHive::commitTransaction()
+{
+    if (!db_ || depth_ == 0)
+        return ERROR_CANTOPEN;
+    if (--depth_ > 0)
+        return doomed_ ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS;
+    if (doomed_) {
+        doomed_ = false;
+        if (!sqlite3_get_autocommit(db_))
+            exec("ROLLBACK");
+        return ERROR_REGISTRY_IO_FAILED;
+    }
+    const LONG rc = exec("COMMIT");
+    if (rc != ERROR_SUCCESS && !sqlite3_get_autocommit(db_))
+        exec("ROLLBACK");
+    return rc;
+}
+
+void UserHive::rollbackTransaction()
+{
+    if (!db_ || depth_ == 0)
+        return;
+    if (--depth_ > 0) {
+        doomed_ = true;
+        return;
+    }
+    doomed_ = false;
+    if (!sqlite3_get_autocommit(db_))
+        exec("ROLLBACK");
+}
+
+}  // namespace platform

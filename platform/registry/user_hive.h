@@ -1,0 +1,73 @@
+#pragma once
+// The user's hive: one SQLite database.
+//
+//   keys(id, parent, name, folded, path, class)   one row per key; the root has id 1 and no
+//                                                 parent; folded is the case-folded name used
+//                                                 for lookups, name and path keep the case as
+//                                                 created
+//   key_values(id, key, name, folded, type, data) one row per value; data is the exact bytes
+//
+// Rows are enumerated by id, that is in the order they were created. A write outside a
+// transaction commits on its own; beginTransaction() takes the write lock at once (waiting up
+// to the busy timeout for another instance), so a whole save lands completely or not at all.
+#include "platform/registry/hive.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class UserHive : public Hive {
+public:
+    // Opens the database at path, creating it (0600, in a 0700 folder) when missing. A file that
+    // is not a database of ours is renamed to path + ".corrupt" (or ".corrupt.N" when that name
+    // is taken) and a new database is started; *problem then says so. When no database can be
+    // had at all, the hive is not usable and every operation fails.
+    static std::shared_ptr<UserHive> open(const QString &path, QString *problem);
+    ~UserHive() override;
+    UserHive(const UserHive &) = delete;
+    UserHive &operator=(const UserHive &) = delete;
+
+    bool usable() const { return db_ != nullptr; }
+    const QString &path() const { return path_; }
+
+    bool writable() const override { return true; }
+    KeyId rootKey() const override { return 1; }
+    LONG findKey(KeyId parent, const QString &name, KeyId *child) override;
+    LONG createKey(KeyId parent, const QString &name, const QString &className, KeyId *child,
+                   bool *created) override;
+    LONG keyInfo(KeyId key, HiveKeyInfo *info) override;
+    LONG enumKey(KeyId key, DWORD index, QString *name, QString *className) override;
+    LONG enumValue(KeyId key, DWORD index, HiveValue *value) override;
+    LONG getValue(KeyId key, const QString &name, HiveValue *value) override;
+    LONG setValue(KeyId key, const QString &name, DWORD type, const QByteArray &data) override;
+    LONG deleteValue(KeyId key, const QString &name) override;
+    LONG deleteKey(KeyId parent, const QString &name) override;
+    LONG beginTransaction() override;
+    LONG commitTransaction() override;
+    void rollbackTransaction() override;
+
+    static constexpr int kBusyTimeoutMs = 5000;
+
+private:
+    explicit UserHive(const QString &path);
+    enum class OpenResult { Ok, NotOurs, Failed };
+    OpenResult openDatabase(QString *reason);
+    void closeDatabase();
+    sqlite3_stmt *statement(const char *sql);
+    LONG exec(const char *sql);
+    LONG keyExists(KeyId key);
+    LONG writeAllowed() const;
+
+    QString path_;
+    sqlite3 *db_ = nullptr;
+    std::map<const char *, sqlite3_stmt *> statements_;
+    int depth_ = 0;
+    bool doomed_ = false;   // the running transaction could not start or was rolled back inside
+};
+
+}  // namespace platform

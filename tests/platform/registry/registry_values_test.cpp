@@ -1,0 +1,291 @@
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_key.h"
+#include "platform/registry/user_hive.h"
+#include "tests/platform/registry/registry_test_util.h"
+#include "tests/support/temp_env.h"
+
+#include <QFileInfo>
+#include <array>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace platform;
+using namespace regtest;
+
+namespace {
+
+class RegistryValues : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearRegistryProblems();
+        ASSERT_EQ(key.create(HKEY_CURRENT_USER, kSettings, "QOR"), ERROR_SUCCESS);
+    }
+    TempEnv env;
+    RegistryKey key;
+};
+
+TEST_F(RegistryValues, ValueNamesMatchWithoutRegardToCaseAndKeepTheirSpelling)
+{
+    const DWORD one = 1;
+    ASSERT_EQ(RegSetValueEx(key, "IsTopMost", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&one), 4), ERROR_SUCCESS);
+    ASSERT_EQ(setRaw(key, "PopupRect", REG_BINARY, QByteArray(16, '\x07')), ERROR_SUCCESS);
+
+    DWORD value = 0, size = 4, type = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "IsTopmost", nullptr, &type, reinterpret_cast<BYTE *>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(value, 1u);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(readRaw(key, "POPUPRECT").bytes, QByteArray(16, '\x07'));
+
+    // Writing under another spelling replaces the data but keeps the first spelling.
+    const DWORD zero = 0;
+    ASSERT_EQ(RegSetValueEx(key, "ISTOPMOST", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&zero), 4), ERROR_SUCCESS);
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKey(key, nullptr, nullptr, nullptr, &values, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(values, 2u);
+    QString name;
+    ASSERT_EQ(RegEnumValue(key, 0, &name, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(name, "IsTopMost");
+    EXPECT_EQ(readRaw(key, "istopmost").bytes, QByteArray(4, '\0'));
+
+    // Key names too.
+    RegistryKey again;
+    EXPECT_EQ(again.open(HKEY_CURRENT_USER, kSettings.toUpper()), ERROR_SUCCESS);
+}
+
+// A read of N bytes fills min(N, stored) bytes and leaves the rest of the destination alone.
+TEST_F(RegistryValues, ShortDwordsFillOnlyTheirBytes)
+{
+    struct Case {
+        QByteArray stored;
+        DWORD room;
+        LONG rc;
+        DWORD reportedSize;
+        std::array<uint8_t, 4> after;
+    };
+    const Case cases[] = {
+        {QByteArray("\x03", 1), 4, ERROR_SUCCESS, 1, {0x03, 0xAA, 0xAA, 0xAA}},
+        {QByteArray("\x34\x12", 2), 4, ERROR_SUCCESS, 2, {0x34, 0x12, 0xAA, 0xAA}},
+        {QByteArray("\x78\x56\x34\x12", 4), 4, ERROR_SUCCESS, 4, {0x78, 0x56, 0x34, 0x12}},
+        // Asking for fewer bytes than stored: the low bytes arrive, and the caller learns the size.
+        {QByteArray("\x78\x56\x34\x12", 4), 1, ERROR_MORE_DATA, 4, {0x78, 0xAA, 0xAA, 0xAA}},
+        {QByteArray("\x78\x56\x34\x12", 2), 2, ERROR_SUCCESS, 2, {0x78, 0x56, 0xAA, 0xAA}},
+        {QByteArray(), 4, ERROR_SUCCESS, 0, {0xAA, 0xAA, 0xAA, 0xAA}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toHex().toStdString() + " room " + std::to_string(c.room));
+        ASSERT_EQ(setRaw(key, "DateFormat", REG_DWORD, c.stored), ERROR_SUCCESS);
+        std::array<uint8_t, 4> dest;
+        dest.fill(0xAA);
+        DWORD size = c.room, type = 0;
+        EXPECT_EQ(RegQueryValueEx(key, "dateformat", nullptr, &type, dest.data(), &size), c.rc);
+        EXPECT_EQ(size, c.reportedSize);
+        EXPECT_EQ(type, REG_DWORD);
+        EXPECT_EQ(dest, c.after);
+    }
+}
+
+TEST_F(RegistryValues, BinaryAndTextKeepTheirExactByteCounts)
+{
+    LOGFONT font;
+    font.lfHeight = -11;
+    font.lfWeight = FW_BOLD;
+    std::strcpy(font.lfFaceName, "MS Sans Serif");
+    ASSERT_EQ(RegSetValueEx(key, "TitleFont", 0, REG_BINARY, reinterpret_cast<const BYTE *>(&font), sizeof font), ERROR_SUCCESS);
+    LOGFONT back;
+    DWORD size = sizeof back;
+    ASSERT_EQ(RegQueryValueEx(key, "titlefont", nullptr, nullptr, reinterpret_cast<BYTE *>(&back), &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 60u);
+    EXPECT_EQ(back, font);
+
+    // Text is stored without a terminating zero, and read back with exactly its length.
+    ASSERT_EQ(setText(key, "HotText", "Ctrl+Alt+Q"), ERROR_SUCCESS);
+    char buffer[500];
+    std::memset(buffer, '#', sizeof buffer);
+    size = 500;
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueEx(key, "HotText", nullptr, &type, reinterpret_cast<BYTE *>(buffer), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(QByteArray(buffer, 11), QByteArray("Ctrl+Alt+Q#"));
+
+    // A text longer than the buffer cannot be read whole.
+    ASSERT_EQ(setRaw(key, "Background", REG_SZ, QByteArray(501, 'x')), ERROR_SUCCESS);
+    size = 500;
+    EXPECT_EQ(RegQueryValueEx(key, "Background", nullptr, nullptr, reinterpret_cast<BYTE *>(buffer), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 501u);
+
+    // An empty text and a value with the empty name.
+    ASSERT_EQ(setText(key, "MainGroupName", ""), ERROR_SUCCESS);
+    ASSERT_EQ(setText(key, "", "default"), ERROR_SUCCESS);
+    Read empty = readRaw(key, "MainGroupName");
+    EXPECT_EQ(empty.rc, ERROR_SUCCESS);
+    EXPECT_EQ(empty.bytes.size(), 0);
+    EXPECT_EQ(readRaw(key, "").bytes, "default");
+
+    // The bytes are in the database, not only in this process.
+    QString problem;
+    auto fresh = UserHive::open(userHivePath(), &problem);
+    ASSERT_TRUE(fresh->usable()) << problem.toStdString();
+    Hive::KeyId id = fresh->rootKey();
+    for (const QString &part : kSettings.split('\\'))
+        ASSERT_EQ(fresh->findKey(id, part, &id), ERROR_SUCCESS);
+    HiveValue stored;
+    ASSERT_EQ(fresh->getValue(id, "HOTTEXT", &stored), ERROR_SUCCESS);
+    EXPECT_EQ(stored.name, "HotText");
+    EXPECT_EQ(stored.data, "Ctrl+Alt+Q");
+    ASSERT_EQ(fresh->getValue(id, "TitleFont", &stored), ERROR_SUCCESS);
+    EXPECT_EQ(stored.data.size(), 60);
+}
+
+TEST_F(RegistryValues, SubkeysAreEnumeratedInOrderAndKeepTheirClass)
+{
+    for (int i = 0; i < 12; ++i) {
+        RegistryKey item;
+        DWORD disposition = 0;
+        ASSERT_EQ(item.create(key, QString("APP%1").arg(i), "QOR", KEY_ALL_ACCESS, &disposition), ERROR_SUCCESS);
+        EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+        ASSERT_EQ(setText(item, "TheApp", QString("prog%1").arg(i)), ERROR_SUCCESS);
+    }
+    RegistryKey other;
+    ASSERT_EQ(other.create(key, "Plain", ""), ERROR_SUCCESS);
+
+    DWORD subKeys = 0, maxLen = 0;
+    QString cls;
+    ASSERT_EQ(RegQueryInfoKey(key, &cls, &subKeys, &maxLen, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(cls, "QOR");
+    EXPECT_EQ(subKeys, 13u);
+    EXPECT_EQ(maxLen, 5u);
+
+    QStringList names;
+    for (DWORD i = 0;; ++i) {
+        QString name, className;
+        const LONG rc = RegEnumKeyEx(key, i, &name, &className);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+        EXPECT_EQ(className, name == "Plain" ? "" : "QOR") << name.toStdString();
+        names << name;
+        RegistryKey child;
+        ASSERT_EQ(child.open(key, name), ERROR_SUCCESS);
+        if (name != "Plain") {
+            EXPECT_EQ(readRaw(child, "theapp").bytes, "prog" + name.mid(3).toUtf8());
+        }
+    }
+    EXPECT_EQ(names.size(), 13);
+    EXPECT_EQ(names.first(), "APP0");
+    EXPECT_EQ(names[10], "APP10");
+    EXPECT_EQ(names.last(), "Plain");
+
+    // Opening an existing key again says so and leaves its class alone.
+    RegistryKey same;
+    DWORD disposition = 0;
+    ASSERT_EQ(same.create(key, "app3", "OTHER", KEY_ALL_ACCESS, &disposition), ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    ASSERT_EQ(RegQueryInfoKey(same, &cls, nullptr, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(cls, "QOR");
+
+    // Deep paths create every missing key with the class.
+    RegistryKey deep;
+    ASSERT_EQ(deep.create(HKEY_CURRENT_USER, "Software\\A\\B\\C", "QOR"), ERROR_SUCCESS);
+    RegistryKey middle;
+    ASSERT_EQ(middle.open(HKEY_CURRENT_USER, "Software\\a\\b"), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryInfoKey(middle, &cls, &subKeys, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(cls, "QOR");
+    EXPECT_EQ(subKeys, 1u);
+}
+
+TEST_F(RegistryValues, MissingThingsAndBadCallsGiveWindowsErrors)
+{
+    struct OpenCase {
+        const char *path;
+        LONG rc;
+    };
+    const OpenCase opens[] = {
+        {"Software\\Nowhere", ERROR_FILE_NOT_FOUND},
+        {"\\Software", ERROR_BAD_PATHNAME},
+        {"Software\\\\QOR", ERROR_BAD_PATHNAME},
+        {"Software\\", ERROR_SUCCESS},
+        {"", ERROR_SUCCESS},
+    };
+    for (const OpenCase &c : opens) {
+        RegistryKey k;
+        EXPECT_EQ(k.open(HKEY_CURRENT_USER, c.path), c.rc) << c.path;
+        EXPECT_EQ(k.isOpen(), c.rc == ERROR_SUCCESS) << c.path;
+    }
+    RegistryKey longName;
+    EXPECT_EQ(longName.create(key, QString(256, 'k'), ""), ERROR_INVALID_PARAMETER);
+
+    Read missing = readRaw(key, "NoSuchValue");
+    EXPECT_EQ(missing.rc, ERROR_FILE_NOT_FOUND);
+    QString name;
+    EXPECT_EQ(RegEnumValue(key, 0, &name, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumKeyEx(key, 0, &name, nullptr), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegSetValueEx(key, "X", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
+
+    // Handles that are not open are refused, not followed.
+    HKEY stale = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(key, "", 0, KEY_READ, &stale), ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(stale), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(stale), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(readRaw(stale, "X").rc, ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+
+    // A key opened for reading cannot be written through.
+    RegistryKey reader;
+    ASSERT_EQ(reader.open(HKEY_CURRENT_USER, kSettings, KEY_READ), ERROR_SUCCESS);
+    EXPECT_EQ(setText(reader, "X", "y"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(readRaw(key, "X").rc, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryValues, DeletingValuesAndKeys)
+{
+    ASSERT_EQ(setText(key, "RUN0", "a"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(key, "run0"), ERROR_SUCCESS);
+    EXPECT_EQ(readRaw(key, "RUN0").rc, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValue(key, "run0"), ERROR_FILE_NOT_FOUND);
+
+    RegistryKey parent, child;
+    ASSERT_EQ(parent.create(key, "APP0", "QOR"), ERROR_SUCCESS);
+    ASSERT_EQ(child.create(parent, "Inner", "QOR"), ERROR_SUCCESS);
+    ASSERT_EQ(setText(child, "V", "v"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(key, "APP0"), ERROR_ACCESS_DENIED);   // still has a subkey
+    EXPECT_EQ(RegDeleteKey(key, "app0\\inner"), ERROR_SUCCESS);
+    // The open handle now speaks of a key that is gone.
+    EXPECT_EQ(readRaw(child, "V").rc, ERROR_KEY_DELETED);
+    EXPECT_EQ(setText(child, "V", "w"), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteKey(key, "APP0"), ERROR_SUCCESS);
+    RegistryKey gone;
+    EXPECT_EQ(gone.open(key, "APP0"), ERROR_FILE_NOT_FOUND);
+
+    // A new key of the same name starts empty.
+    RegistryKey reborn;
+    ASSERT_EQ(reborn.create(key, "APP0\\Inner", "QOR"), ERROR_SUCCESS);
+    EXPECT_EQ(readRaw(reborn, "V").rc, ERROR_FILE_NOT_FOUND);
+}
+
+TEST(RegistryUserHive, IsMadePrivateWhereTheEnvironmentSays)
+{
+    TempEnv env;
+    EXPECT_EQ(userHivePath(), env.configHome() + "/qordock/registry.db");
+    RegistryKey key;
+    ASSERT_EQ(key.create(HKEY_CURRENT_USER, kSettings, "QOR"), ERROR_SUCCESS);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(env.configHome() + "/qordock").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(userHivePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Without XDG_CONFIG_HOME (or with a relative one) the hive lives in ~/.config.
+    env.set("XDG_CONFIG_HOME", "relative/dir");
+    EXPECT_EQ(userHivePath(), env.home() + "/.config/qordock/registry.db");
+    env.unset("XDG_CONFIG_HOME");
+    EXPECT_EQ(userHivePath(), env.home() + "/.config/qordock/registry.db");
+    RegistryKey other;
+    ASSERT_EQ(other.open(HKEY_CURRENT_USER, kSettings), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(other.create(HKEY_CURRENT_USER, kSettings, "QOR"), ERROR_SUCCESS);
+    EXPECT_TRUE(QFileInfo(env.home() + "/.config/qordock/registry.db").isFile());
+}
+
+}  // namespace
