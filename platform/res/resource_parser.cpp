@@ -285,12 +285,12 @@ int ResourceParser::coordinate(const char *what)
     return value;
 }
 
-QString ResourceParser::string(const char *what)
+QString ResourceParser::string(const char *what, bool join)
 {
     if (peek().kind != Kind::String)
         unexpected(peek(), QLatin1String(what));
     QString text = next().text;
-    while (peek().kind == Kind::String)   // adjacent strings join, as in C
+    while (join && peek().kind == Kind::String)   // adjacent strings join, as in C
         text += next().text;
     return text;
 }
@@ -728,7 +728,8 @@ void ResourceParser::picture(const ResId &id, int line, const QString &type)
     pic.id = id;
     pic.type = type;
     pic.line = line;
-    pic.file = string("the picture's file name");
+    // The next statement may begin with a quoted name: a file name never joins with it.
+    pic.file = string("the picture's file name", false);
     if (pic.file.isEmpty())
         fail(line, QStringLiteral("empty file name"));
     script_->pictures_.push_back(std::move(pic));

@@ -38,7 +38,7 @@ private:
     DWORD primary(int depth);
     int number(const char *what);
     int coordinate(const char *what);
-    QString string(const char *what);
+    QString string(const char *what, bool join = true);
     ResId resourceName();
     void skipResourceOptions();
     void skipCommonOptions();
