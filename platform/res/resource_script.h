@@ -128,5 +128,7 @@ QString loadString(int id);
 
 // The embedded picture of a resource as image bytes (SVG or PNG), or empty when there is none.
 QByteArray pictureBytes(const QString &type, const ResId &id);
+// The same for a picture of any script; its file must lie inside the embedded tree.
+QByteArray pictureBytes(const ResourceScript &script, const QString &type, const ResId &id);
 
 }  // namespace platform

@@ -29,7 +29,12 @@ QString loadString(int id)
 
 QByteArray pictureBytes(const QString &type, const ResId &id)
 {
-    const PictureResource *picture = resources().picture(type, id);
+    return pictureBytes(resources(), type, id);
+}
+
+QByteArray pictureBytes(const ResourceScript &script, const QString &type, const ResId &id)
+{
+    const PictureResource *picture = script.picture(type, id);
     if (!picture)
         return {};
     // Scripts write paths with either slash; a name may not leave the embedded tree.
