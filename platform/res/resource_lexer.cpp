@@ -353,7 +353,7 @@ bool ResourceLexer::tokenize(const QByteArray &text, std::vector<ResourceToken> 
     } catch (const std::bad_alloc &) {
         tokens->clear();
         if (error)
-            *error = ResourceError{0, QStringLiteral("script too large")};
+            *error = ResourceError{1, QStringLiteral("script too large")};
         return false;
     }
 }
