@@ -438,8 +438,9 @@ TEST_P(NamedControls, ExistWithClassAndText)
     const ControlTemplate *c = d.control(n.id);
     ASSERT_NE(c, nullptr) << n.dialog << " has no control " << n.id;
     EXPECT_TRUE(isClass(*c, n.cls)) << n.dialog << "/" << n.id << " is " << str(c->className);
-    if (n.text)
+    if (n.text) {
         EXPECT_EQ(str(c->text), n.text) << n.dialog << "/" << n.id;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -675,8 +676,9 @@ TEST_P(PreferencePages, HoldTheirControls)
     const PrefControl &p = GetParam();
     const ControlTemplate *c = dialogOrFail(dialogId(p.page)).control(p.id);
     ASSERT_NE(c, nullptr) << p.page << " lacks " << p.id;
-    if (p.text)
+    if (p.text) {
         EXPECT_EQ(str(c->text), p.text) << p.page << "/" << p.id;
+    }
     EXPECT_EQ((c->style & WS_DISABLED) != 0, p.disabled) << p.page << "/" << p.id;
 }
 
@@ -828,8 +830,9 @@ TEST(DialogRules, TopLevelDialogsHaveCaptionsAndFonts)
         EXPECT_GT(d.pointSize, 0) << d.id.number;
         EXPECT_EQ(str(d.faceName), "MS Sans Serif") << d.id.number;
         EXPECT_NE(d.style & WS_POPUP, 0u) << d.id.number;
-        if (d.id.number != 1231)
+        if (d.id.number != 1231) {
             EXPECT_FALSE(d.caption.isEmpty()) << d.id.number;
+        }
     }
 }
 
@@ -855,8 +858,9 @@ TEST(DialogRules, TabbedPagesAreChildTemplatesThatFitTheirFrame)
             EXPECT_FALSE(page.controls.empty());
             // All pages live in one dialog, so an id may be used once across them.
             for (const ControlTemplate &c : page.controls)
-                if (c.id != -1 && c.id != 0xFFFF)
+                if (c.id != -1 && c.id != 0xFFFF) {
                     EXPECT_TRUE(ids.insert(c.id).second) << "id " << c.id << " used twice";
+                }
         }
     }
 }
@@ -869,8 +873,9 @@ TEST(DialogRules, RadioGroupsStartWithAGroupMark)
         for (const ControlTemplate &c : d.controls) {
             const DWORD type = c.style & BS_TYPEMASK;
             const bool radio = isClass(c, "Button") && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
-            if (radio && !previousWasRadio)
+            if (radio && !previousWasRadio) {
                 EXPECT_NE(c.style & WS_GROUP, 0u) << str(d.id.toString()) << " line " << c.line;
+            }
             previousWasRadio = radio;
         }
     }
@@ -880,9 +885,10 @@ TEST(DialogRules, IconControlsNameIconPictures)
 {
     for (const DialogTemplate &d : rc().dialogs())
         for (const ControlTemplate &c : d.controls)
-            if (isIconControl(c))
+            if (isIconControl(c)) {
                 EXPECT_NE(rc().picture(QStringLiteral("ICON"), iconIdFromText(c.text)), nullptr)
                     << str(d.id.toString()) << " icon " << str(c.text);
+            }
 }
 
 // ---------------------------------------------------------------- pictures
@@ -913,8 +919,9 @@ TEST_P(Pictures, ExistEmbeddedAndRender)
     ASSERT_TRUE(svg.isValid()) << str(p->file);
     const QSize size = svg.defaultSize();
     ASSERT_FALSE(size.isEmpty());
-    if (QString::fromLatin1(r.type) != QStringLiteral("BITMAP"))
+    if (QString::fromLatin1(r.type) != QStringLiteral("BITMAP")) {
         EXPECT_EQ(size, QSize(32, 32)) << str(p->file);
+    }
     // Not blank at the smallest size it is drawn at.
     const QSize small = size == QSize(32, 32) ? QSize(16, 16) : size;
     QImage img(small, QImage::Format_ARGB32);
