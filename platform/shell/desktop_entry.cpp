@@ -163,65 +163,55 @@ std::optional<QStringList> splitDesktopExec(const QString &exec)
 {
     QStringList words;
     QString word;
-    bool inWord = false;      // something (even "") has started the current word
-    bool literal = false;     // the word holds more than field codes
+    bool started = false;    // the current word has begun
+    bool content = false;    // it holds characters (or is a quoted "")
+    bool fieldCode = false;  // it held a field code
     bool inQuotes = false;
 
     auto finish = [&] {
-        if (inWord && literal)
+        // A word made of field codes alone disappears with them; "" stays an empty argument.
+        if (started && (!word.isEmpty() || (content && !fieldCode)))
             words << word;
         word.clear();
-        inWord = literal = false;
+        started = content = fieldCode = false;
+    };
+    auto percent = [&](QChar n) {
+        if (n == '%')
+            word += '%';
+        else if (isFieldCode(n))
+            fieldCode = true;
+        else
+            word += QString('%') + n;
     };
 
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec[i];
+        const bool hasNext = i + 1 < exec.size();
         if (inQuotes) {
-            if (c == '"') {
+            if (c == '"')
                 inQuotes = false;
-            } else if (c == '\\' && i + 1 < exec.size()
-                       && QStringLiteral("\"`$\\").contains(exec[i + 1])) {
+            else if (c == '\\' && hasNext && QStringLiteral("\"`$\\").contains(exec[i + 1]))
                 word += exec[++i];
-                literal = true;
-            } else if (c == '%' && i + 1 < exec.size()) {
-                const QChar n = exec[++i];
-                if (n == '%') {
-                    word += '%';
-                    literal = true;
-                } else if (!isFieldCode(n)) {
-                    word += c;
-                    word += n;
-                    literal = true;
-                }
-            } else {
+            else if (c == '%' && hasNext)
+                percent(exec[++i]);
+            else
                 word += c;
-                literal = true;
-            }
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\n') {
             finish();
-        } else if (c == '"') {
+            continue;
+        }
+        started = true;
+        if (c == '"') {
             inQuotes = true;
-            inWord = true;
-            literal = true;  // "" is a real, empty argument
-        } else if (c == '\\' && i + 1 < exec.size()) {
+            content = true;
+        } else if (c == '\\' && hasNext) {
             word += exec[++i];
-            inWord = literal = true;
-        } else if (c == '%' && i + 1 < exec.size()) {
-            const QChar n = exec[++i];
-            inWord = true;
-            if (n == '%') {
-                word += '%';
-                literal = true;
-            } else if (!isFieldCode(n)) {
-                word += c;
-                word += n;
-                literal = true;
-            }
+        } else if (c == '%' && hasNext) {
+            percent(exec[++i]);
         } else {
             word += c;
-            inWord = literal = true;
         }
     }
     if (inQuotes)
