@@ -648,6 +648,21 @@ constexpr int COLOR_3DLIGHT = 22;
 constexpr int COLOR_INFOTEXT = 23;
 constexpr int COLOR_INFOBK = 24;
 
+// ------------------------------------------------------------------ drive and processor types
+// GetDriveType results
+constexpr UINT DRIVE_UNKNOWN = 0;
+constexpr UINT DRIVE_NO_ROOT_DIR = 1;
+constexpr UINT DRIVE_REMOVABLE = 2;
+constexpr UINT DRIVE_FIXED = 3;
+constexpr UINT DRIVE_REMOTE = 4;
+constexpr UINT DRIVE_CDROM = 5;
+constexpr UINT DRIVE_RAMDISK = 6;
+// SYSTEM_INFO dwProcessorType
+constexpr DWORD PROCESSOR_INTEL_386 = 386;
+constexpr DWORD PROCESSOR_INTEL_486 = 486;
+constexpr DWORD PROCESSOR_INTEL_PENTIUM = 586;
+constexpr DWORD PROCESSOR_ALPHA_21064 = 21064;
+
 // ------------------------------------------------------------------ system error codes
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
