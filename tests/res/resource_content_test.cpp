@@ -942,7 +942,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Role{"ICON", "1226"}, Role{"ICON", "1213"}, Role{"ICON", "1001"},
                       Role{"ICON", "1433"}, Role{"ICON", "1500"}, Role{"ICON", "32534"},
                       Role{"ICON", "1434"}, Role{"ICON", "31234"}, Role{"BITMAP", "PAGE"},
-                      Role{"BITMAP", "SPLASH32"}, Role{"BITMAP", "109"}, Role{"CURSOR", "1234"}));
+                      Role{"BITMAP", "SPLASH32"}, Role{"BITMAP", "109"}, Role{"CURSOR", "1234"},
+                      // the shell library's icons that items name by index
+                      Role{"ICON", "SHELL32-17"}, Role{"ICON", "SHELL32-18"},
+                      Role{"ICON", "SHELL32-35"}, Role{"ICON", "SHELL32-44"},
+                      Role{"ICON", "SHELL32-3"}, Role{"ICON", "SHELL32-16"}));
 
 TEST(PictureFiles, EveryPictureLineNamesAnEmbeddedSvg)
 {
