@@ -1,0 +1,59 @@
+#include "tests/support/e2e_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+#include <iostream>
+
+void E2eTest::SetUp()
+{
+    if (auto why = XSession::unavailable())
+        GTEST_SKIP() << why->toStdString();
+    QDir(outputFolder() + "/" + currentTestName()).removeRecursively();
+    session_ = std::make_unique<XSession>();
+    ASSERT_TRUE(session_->ok()) << session_->error().toStdString();
+}
+
+void E2eTest::TearDown()
+{
+    if (session_ && HasFailure())
+        saveFailureArtifacts(*session_, currentTestName());
+    session_.reset();
+}
+
+QString E2eTest::program(const QString &name)
+{
+    return QStringLiteral(QD_BIN_DIR) + "/" + name;
+}
+
+QString E2eTest::outputFolder()
+{
+    if (const char *dir = std::getenv("QD_TEST_OUTPUT_DIR"); dir && *dir)
+        return QString::fromLocal8Bit(dir);
+    return QDir::cleanPath(QStringLiteral(QD_BIN_DIR) + "/../test-output/e2e");
+}
+
+QString E2eTest::currentTestName()
+{
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info)
+        return "unknown";
+    return QString("%1.%2").arg(info->test_suite_name(), info->name()).replace('/', '_');
+}
+
+QString E2eTest::saveFailureArtifacts(XSession &session, const QString &name)
+{
+    const QString dir = outputFolder() + "/" + name;
+    QDir().mkpath(dir);
+    QString report = session.processReport();
+    if (session.ok() && session.desktop().connected()) {
+        report += "== windows\n" + session.desktop().describeWindows();
+        session.desktop().screenshot(dir + "/screen.png");
+    }
+    QFile file(dir + "/report.txt");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(report.toUtf8());
+    std::cerr << "Failure screenshot and report in " << dir.toStdString() << "\n"
+              << report.toStdString();
+    return dir;
+}

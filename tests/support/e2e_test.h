@@ -1,0 +1,31 @@
+#pragma once
+// The fixture of end-to-end tests: each test gets its own X session (skipped with the reason
+// when the machine cannot have one). When a test fails, a screenshot of its desktop and the
+// output of its programs are kept in the build's test output folder.
+#include "tests/support/x_session.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+class E2eTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    XSession &session() { return *session_; }
+    E2eDesktop &desktop() { return session_->desktop(); }
+
+    // A program of this build (qordock, miniqor), by its file name.
+    static QString program(const QString &name);
+    // Where failure screenshots and reports go: $QD_TEST_OUTPUT_DIR, or test-output/e2e in
+    // the build folder.
+    static QString outputFolder();
+    // Saves the screenshot and program output of a session under outputFolder()/name;
+    // returns that folder.
+    static QString saveFailureArtifacts(XSession &session, const QString &name);
+
+private:
+    static QString currentTestName();
+    std::unique_ptr<XSession> session_;
+};
