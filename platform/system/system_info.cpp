@@ -1,0 +1,89 @@
+#include "platform/system/system_info.h"
+
+#include "platform/win_constants.h"
+
+#include <QFile>
+#include <QList>
+
+#include <climits>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace platform {
+
+QString userName()
+{
+    char buffer[LOGIN_NAME_MAX + 1] = {};
+    if (::getlogin_r(buffer, sizeof buffer - 1) == 0 && buffer[0])
+        return QString::fromLocal8Bit(buffer);
+    if (const passwd *pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::fromLocal8Bit(qgetenv("USER"));
+}
+
+QString computerNameFrom(const QString &hostName)
+{
+    return hostName.left(kMaxComputerNameLength);
+}
+
+QString computerName()
+{
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0)
+        return {};
+    return computerNameFrom(QString::fromLocal8Bit(buffer));
+}
+
+ProcessorInfo processorInfoFrom(const QByteArray &cpuinfo)
+{
+    ProcessorInfo info;
+    bool x86 = false;
+    int family = -1;
+    QString alphaModel;
+    for (const QByteArray &line : cpuinfo.left(4 << 20).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray key = line.left(colon).trimmed();
+        const QString value = QString::fromUtf8(line.mid(colon + 1).trimmed());
+        if (key == "processor") {
+            bool numeric = false;
+            value.toUInt(&numeric);
+            if (numeric)
+                ++info.count;  // arm's "Processor : ARMv7 ..." names the model instead
+            else if (info.model.isEmpty())
+                info.model = value;
+        } else if (key == "vendor_id") {
+            x86 = true;
+        } else if (key == "cpu family" && family < 0) {
+            family = value.toInt();
+        } else if ((key == "model name" || key == "cpu model") && info.model.isEmpty()) {
+            info.model = value;
+            if (key == "cpu model")
+                alphaModel = value;
+        } else if (key == "cpu" && value == QLatin1String("Alpha")) {
+            alphaModel = alphaModel.isEmpty() ? QStringLiteral("Alpha") : alphaModel;
+        }
+    }
+    if (x86 && family >= 0)
+        info.type = family <= 3 ? PROCESSOR_INTEL_386
+                    : family == 4 ? PROCESSOR_INTEL_486
+                                  : PROCESSOR_INTEL_PENTIUM;
+    else if (!alphaModel.isEmpty())
+        info.type = PROCESSOR_ALPHA_21064;
+    return info;
+}
+
+ProcessorInfo processorInfo()
+{
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    ProcessorInfo info;
+    if (file.open(QIODevice::ReadOnly))
+        info = processorInfoFrom(file.read(4 << 20));
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (online > 0)
+        info.count = DWORD(online);
+    return info;
+}
+
+}  // namespace platform
