@@ -65,7 +65,7 @@ public:
                 directive();
                 continue;
             }
-            token(false);
+            token();
         }
         ResourceToken end;
         end.kind = ResourceToken::Kind::End;
@@ -150,7 +150,7 @@ private:
             skipBlanksAndComments(true);
             if (pos_ >= n_ || s_[pos_] == '\n')
                 break;
-            token(true);
+            token();
         }
         ResourceToken end;
         end.kind = ResourceToken::Kind::DefineEnd;
@@ -181,7 +181,7 @@ private:
         }
     }
 
-    void token(bool inDirective)
+    void token()
     {
         atLineStart_ = false;
         const char c = s_[pos_];
@@ -213,7 +213,6 @@ private:
                             : QStringLiteral("unexpected character 0x%1")
                                   .arg(u, 2, 16, QLatin1Char('0')));
         }
-        (void)inDirective;
         out_->push_back(std::move(t));
     }
 
