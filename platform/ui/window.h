@@ -185,8 +185,12 @@ public:
     // windows are children of the client widget, placed in client coordinates.
     QWidget *widget() const;
     QWidget *clientWidget() const;
+    // Shows on the screen what was drawn on the surface outside OnPaint (null: all of it).
+    void flushSurface(const RECT *rect = nullptr);
 
 private:
+    void eraseBackground();
+    void notifyMoveSize();
     friend class WindowWidget;
     struct Private;
     std::unique_ptr<Private> d;
