@@ -2,7 +2,6 @@
 
 #include "platform/registry/registry.h"
 
-#include <QStringDecoder>
 #include <map>
 
 namespace platform {
@@ -36,9 +35,8 @@ int hexDigit(char c)
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
         return std::nullopt;
     return text;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/registry/registry.h"
 
-#include <QStringDecoder>
 
 namespace platform {
 
@@ -38,9 +37,8 @@ bool fitsQuotedForm(const QByteArray &bytes)
         if ((u < 0x20 && u != '\t') || u == 0x7F)
             return false;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
+    // Anything the decoder would have to replace (stray, cut or overlong sequences) is not text.
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
 void appendHex(QByteArray *out, const QByteArray &prefix, const QByteArray &bytes)

@@ -131,6 +131,7 @@ TEST(Regedit4, WritesTheDocumentedForms)
         {"HotModifierKey", REG_DWORD, QByteArray("\x10\x01", 2)},
         {"HotText", REG_SZ, "Ctrl+\"Q\" \\"},
         {"Note", REG_SZ, "a\nb"},
+        {"Latin1", REG_SZ, "caf\xE9"},
         {"", REG_SZ, "d"},
         {"Long", REG_BINARY, QByteArray(30, '\xab')},
     };
@@ -147,6 +148,7 @@ TEST(Regedit4, WritesTheDocumentedForms)
                          "\"HotModifierKey\"=hex(4):10,01\n"
                          "\"HotText\"=\"Ctrl+\\\"Q\\\" \\\\\"\n"
                          "\"Note\"=hex(1):61,0a,62\n"
+                         "\"Latin1\"=hex(1):63,61,66,e9\n"
                          "@=\"d\"\n"
                + longLine + "\n")
                   .toStdString());
@@ -226,6 +228,7 @@ std::vector<Malformed> malformedFiles()
         {"stray line", good + "Good=yes\n", 5},
         {"empty value name", good + "\"\"=\"x\"\n", 5},
         {"name not UTF-8", good + "\"N\xff\"=\"x\"\n", 5},
+        {"name cut inside a UTF-8 sequence", good + "\"N\xc3\"=\"x\"\n", 5},
     };
 }
 
