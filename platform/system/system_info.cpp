@@ -47,12 +47,9 @@ ProcessorInfo processorInfoFrom(const QByteArray &cpuinfo)
         const QByteArray key = line.left(colon).trimmed();
         const QString value = QString::fromUtf8(line.mid(colon + 1).trimmed());
         if (key == "processor") {
-            bool numeric = false;
-            value.toUInt(&numeric);
-            if (numeric)
-                ++info.count;  // arm's "Processor : ARMv7 ..." names the model instead
-            else if (info.model.isEmpty())
-                info.model = value;
+            ++info.count;
+        } else if (key == "Processor" && info.model.isEmpty()) {
+            info.model = value;  // older arm kernels name the model so
         } else if (key == "vendor_id") {
             x86 = true;
         } else if (key == "cpu family" && family < 0) {
