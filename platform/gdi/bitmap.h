@@ -28,6 +28,9 @@ struct BITMAP {
 class Bitmap : public GdiObject {
 public:
     Bitmap() : GdiObject(Kind::Bitmap) {}
+    ~Bitmap() override;
+    Bitmap(const Bitmap &) = delete;
+    Bitmap &operator=(const Bitmap &) = delete;
 
     // bitsPerPixel 1, 16 (5-6-5), 24 (B, G, R) or 32 (B, G, R, A) with one plane; rows of bits
     // are padded to 16 bits. bits may be null (a black bitmap).
@@ -63,8 +66,8 @@ public:
 
 private:
     friend class DeviceContext;
-    bool setBits(int width, int height, int bitsPerPixel, int rowBytes, const void *bits,
-                 size_t available);
+    bool create(int width, int height, bool monochrome);
+    bool decode(int bitsPerPixel, int rowBytes, const uint8_t *bits, size_t available);
     QImage m_image;
     bool m_monochrome = false;
     DeviceContext *m_selectedInto = nullptr;

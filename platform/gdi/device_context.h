@@ -42,6 +42,8 @@ public:
     bool CreateCompatibleDC(DeviceContext *reference);
     bool DeleteDC();
     bool isValid() const;
+    // A memory context on a monochrome bitmap (its default bitmap is one).
+    bool isMonochrome() const;
     // The image drawn on (null for a context without a surface).
     QImage *target() const { return m_target; }
 
@@ -101,7 +103,6 @@ public:
     // Logical coordinates; the result is the region type (NULLREGION when nothing is left).
     int IntersectClipRect(int left, int top, int right, int bottom);
     int IntersectClipRect(const RECT &rect) { return IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom); }
-    int ExcludeClipRect(int left, int top, int right, int bottom);
     // Removes the clipping added by IntersectClipRect (back to the context's own bounds).
     int SelectClipRgn(std::nullptr_t);
     int GetClipBox(RECT *rect) const;   // logical coordinates
@@ -129,6 +130,8 @@ public:
     bool FillRect(const RECT &rect, Brush *brush);
     bool FrameRect(const RECT &rect, Brush *brush);
     bool InvertRect(const RECT &rect);
+    // The dotted focus outline, drawn by inverting: drawing it twice removes it.
+    void DrawFocusRect(const RECT &rect);
     // Fills with a colour; as in the classic class library this leaves the colour as the
     // background colour of the context.
     void FillSolidRect(const RECT &rect, COLORREF color);
@@ -153,6 +156,8 @@ public:
     bool GetTextMetrics(TEXTMETRIC *metrics) const;
 
 protected:
+    // Starts drawing on target (for contexts made on a window's surface).
+    void attachSurface(QImage *target) { attach(target); }
     // Clip of the context itself, in device coordinates (a paint context's invalid rectangle).
     void setBaseClip(const RECT &deviceRect);
     // Called with the device rectangle of every drawing operation that changed pixels.
@@ -182,32 +187,38 @@ private:
         RECT clip;   // device coordinates, within the base clip
     };
 
-    friend class DeviceContextPainter;
+    friend class Bitmap;
     void attach(QImage *target);
+    void releaseBitmap(Bitmap *bitmap);
     void adjustIsotropic();
+    bool scaled() const { return m_state.mapMode != MM_TEXT; }
     RECT deviceRect(int left, int top, int right, int bottom) const;
-    RECT clipped(RECT deviceRect) const;
+    RECT normalizedDeviceRect(int left, int top, int right, int bottom) const;
+    RECT clipped(const RECT &deviceRect) const;
     void markTouched(const RECT &deviceRect);
+    uint32_t devicePixel(COLORREF color) const;
+    uint32_t brushPixel(const Brush *brush, int x, int y) const;
     void fillDevice(const RECT &deviceRect, const Brush *brush, int rop2);
     void fillDeviceColor(const RECT &deviceRect, COLORREF color);
-    void plotLine(POINT from, POINT to);
     void plotPixel(int x, int y, uint32_t color, int rop2);
-    bool painterLine(POINT from, POINT to);
-    int deviceLength(int logical, bool vertical) const;
-    void preparePainter(QPainter &painter, const RECT &clip) const;
-    bool drawTextAt(int x, int y, UINT options, const RECT *rect, const QString &text);
-    uint32_t brushPixel(const Brush *brush, int x, int y) const;
-    bool blit(const RECT &dest, bool flipX, bool flipY, const DeviceContext *source,
-              const RECT &src, DWORD rop);
+    void cosmeticLine(POINT from, POINT to, bool includeEnd);
+    void penLine(POINT from, POINT to);
+    void strokePath(const std::vector<POINT> &devicePoints, bool closed);
+    int penWidth() const;
+    int deviceLength(int logical) const;
     qreal fontScale() const;
+    Font *font() const;
+    void quantize(const RECT &deviceRect);
+    bool drawText(int x, int y, UINT options, const RECT *rect, const QString &text);
+    bool blit(RECT dest, bool flipX, bool flipY, const DeviceContext *source, RECT src, DWORD rop);
 
     QImage *m_target = nullptr;
-    std::unique_ptr<QImage> m_ownImage;   // the 1 x 1 image of an empty memory context
+    std::unique_ptr<Bitmap> m_defaultBitmap;   // the 1 x 1 monochrome bitmap of a memory context
     Bitmap *m_bitmap = nullptr;
-    bool m_memory = false;
     bool m_valid = false;
     RECT m_baseClip;
     RECT m_touched;
+    int m_styleStep = 0;   // position in the dash pattern of a styled pen
     State m_state;
     std::vector<State> m_saved;
 };

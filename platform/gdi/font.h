@@ -55,9 +55,15 @@ public:
     // pixel size, its weight, style and family name.
     static LOGFONT logFontFromQFont(const QFont &font);
 
+    // Stores face in lfFaceName (at most 31 bytes, cut at a character boundary).
+    static void setFaceName(LOGFONT *logFont, const QString &face);
+
 private:
     LOGFONT m_logFont;
     bool m_created = false;
+    mutable QFont m_cache;
+    mutable qreal m_cacheScale = 0;
+    mutable bool m_cacheValid = false;
 };
 
 }  // namespace platform

@@ -18,8 +18,4 @@ private:
     Kind m_kind;
 };
 
-// The stock object of that index (WHITE_BRUSH ... DEFAULT_GUI_FONT); owned by the layer and
-// never deleted. Null for an unknown index.
-GdiObject *GetStockObject(int index);
-
 }  // namespace platform
