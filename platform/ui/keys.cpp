@@ -39,7 +39,6 @@ std::vector<KeyInfo> buildTable()
     }
     add(VK_BACK, Qt::Key_Backspace, false, 0xFF08, 0x0E, false, "Backspace");
     add(VK_TAB, Qt::Key_Tab, false, 0xFF09, 0x0F, false, "Tab");
-    add(VK_CLEAR, Qt::Key_Clear, true, 0xFF9D, 0x4C, false, "Clear");
     add(VK_RETURN, Qt::Key_Return, false, 0xFF0D, 0x1C, false, "Enter");
     add(VK_SHIFT, Qt::Key_Shift, false, 0xFFE1, 0x2A, false, "Shift");
     add(VK_CONTROL, Qt::Key_Control, false, 0xFFE3, 0x1D, false, "Ctrl");
@@ -91,6 +90,8 @@ std::vector<KeyInfo> buildTable()
     add(VK_OEM_6, Qt::Key_BracketRight, false, 0x5D, 0x1B, false, "]");
     add(VK_OEM_7, Qt::Key_Apostrophe, false, 0x27, 0x28, false, "'");
     add(VK_OEM_102, Qt::Key_Less, false, 0x3C, 0x56, false, "\\|");
+    // Keypad 5 without Num Lock: after Num 5, whose scan code it shares.
+    add(VK_CLEAR, Qt::Key_Clear, true, 0xFF9D, 0x4C, false, "Clear");
     return t;
 }
 
@@ -130,6 +131,8 @@ bool modifiersSeen = false;
 }  // namespace
 
 namespace keys {
+
+const std::vector<KeyInfo> &all() { return table(); }
 
 const KeyInfo *byVk(int vk)
 {

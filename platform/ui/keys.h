@@ -7,6 +7,7 @@
 #include <QString>
 #include <Qt>
 #include <cstdint>
+#include <vector>
 
 class QKeyEvent;
 
@@ -24,6 +25,7 @@ struct KeyInfo {
 
 namespace keys {
 
+const std::vector<KeyInfo> &all();
 // The entry of a virtual key; null when the table has none.
 const KeyInfo *byVk(int vk);
 const KeyInfo *byQtKey(int qtKey, bool keypad);

@@ -1,5 +1,7 @@
 #include "platform/ui/window.h"
 
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/sys_colors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/input_router.h"
@@ -60,44 +62,11 @@ Window *windowFromQWidget(QWidget *w) { return w ? WindowWidget::windowOf(w) : n
 
 QRect toQRect(const RECT &r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
-// The classic grey scheme, for the class background.
-COLORREF classicSysColor(int index)
-{
-    switch (index) {
-    case COLOR_SCROLLBAR: return RGB(192, 192, 192);
-    case COLOR_BACKGROUND: return RGB(0, 128, 128);
-    case COLOR_ACTIVECAPTION: return RGB(0, 0, 128);
-    case COLOR_INACTIVECAPTION: return RGB(128, 128, 128);
-    case COLOR_MENU: return RGB(192, 192, 192);
-    case COLOR_WINDOW: return RGB(255, 255, 255);
-    case COLOR_WINDOWFRAME: return RGB(0, 0, 0);
-    case COLOR_MENUTEXT: return RGB(0, 0, 0);
-    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-    case COLOR_CAPTIONTEXT: return RGB(255, 255, 255);
-    case COLOR_ACTIVEBORDER: return RGB(192, 192, 192);
-    case COLOR_INACTIVEBORDER: return RGB(192, 192, 192);
-    case COLOR_APPWORKSPACE: return RGB(128, 128, 128);
-    case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
-    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-    case COLOR_BTNFACE: return RGB(192, 192, 192);
-    case COLOR_BTNSHADOW: return RGB(128, 128, 128);
-    case COLOR_GRAYTEXT: return RGB(128, 128, 128);
-    case COLOR_BTNTEXT: return RGB(0, 0, 0);
-    case COLOR_INACTIVECAPTIONTEXT: return RGB(192, 192, 192);
-    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-    case COLOR_3DDKSHADOW: return RGB(0, 0, 0);
-    case COLOR_3DLIGHT: return RGB(223, 223, 223);
-    case COLOR_INFOTEXT: return RGB(0, 0, 0);
-    case COLOR_INFOBK: return RGB(255, 255, 225);
-    default: return RGB(192, 192, 192);
-    }
-}
-
 // A class background is a system colour index + 1 (small numbers) or an RGB colour.
 QColor backgroundColor(COLORREF c)
 {
     if (c >= 1 && c <= COLOR_INFOBK + 1)
-        c = classicSysColor(int(c) - 1);
+        c = GetSysColor(int(c) - 1);
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
@@ -278,8 +247,11 @@ void Window::Private::paintNow()
     paintRect = RECT{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
     inPaint = true;
     Window *self = q;
-    if (erase)
-        self->eraseBackground();
+    if (erase) {
+        DeviceContext dc(surface);
+        dc.IntersectClipRect(paintRect);
+        self->SendMessage(WM_ERASEBKGND, WPARAM(&dc));
+    }
     if (Window::IsLiveWindow(self))
         self->SendMessage(WM_PAINT);
     if (!Window::IsLiveWindow(self))
@@ -695,7 +667,9 @@ LRESULT Window::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow();
         return 0;
     case WM_ERASEBKGND:
-        eraseBackground();
+        if (!wParam)
+            return 0;
+        eraseBackground(*reinterpret_cast<DeviceContext *>(wParam));
         return 1;
     case WM_NCHITTEST: {
         const RECT outer = [this] {
@@ -784,21 +758,18 @@ void Window::OnClose() { DefWindowProc(WM_CLOSE, 0, 0); }
 
 void Window::OnPaint() {}
 
-BOOL Window::OnEraseBkgnd(DeviceContext &)
+BOOL Window::OnEraseBkgnd(DeviceContext &dc)
 {
-    eraseBackground();
+    eraseBackground(dc);
     return TRUE;
 }
 
-void Window::eraseBackground()
+void Window::eraseBackground(DeviceContext &dc)
 {
-    if (d->surface.isNull())
-        return;
-    QRect area(QPoint(0, 0), d->surface.size());
-    if (d->inPaint)
-        area = toQRect(d->paintRect);
-    QPainter p(&d->surface);
-    p.fillRect(area, backgroundColor(d->background));
+    RECT client;
+    GetClientRect(&client);
+    const QColor c = backgroundColor(d->background);
+    dc.FillSolidRect(client, RGB(c.red(), c.green(), c.blue()));
 }
 
 void Window::OnSysCommand(UINT id, LPARAM lParam) { DefWindowProc(WM_SYSCOMMAND, id, lParam); }

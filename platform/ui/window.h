@@ -189,7 +189,7 @@ public:
     void flushSurface(const RECT *rect = nullptr);
 
 private:
-    void eraseBackground();
+    void eraseBackground(DeviceContext &dc);
     void notifyMoveSize();
     friend class WindowWidget;
     struct Private;

@@ -299,7 +299,7 @@ bool ClientWidget::event(QEvent *e)
 {
     if (e->type() == paintRequestType()) {
         if (Window *w = outer_->owningWindow()) {
-            Window::Private *d = WindowWidget::privateOf(w);
+            auto *d = WindowWidget::privateOf(w);
             d->paintPosted = false;
             d->paintNow();
         }

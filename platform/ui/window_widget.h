@@ -4,6 +4,7 @@
 // the window's messages.
 #include "platform/ui/window.h"
 
+#include <QEvent>
 #include <QWidget>
 
 class QMouseEvent;
