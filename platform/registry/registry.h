@@ -99,7 +99,8 @@ LONG RegDeleteValue(HKEY key, const QString &valueName);
 
 // Problems met while opening the hives that the user should be told about (a settings database
 // that could not be read and was moved aside, a read-only hive file with a malformed line), in
-// the order they happened, each once. Empty when all is well.
+// the order they happened, each once. Empty when all is well. The hives are opened on first use,
+// so the program asks after its first read of the settings.
 QStringList registryProblems();
 void clearRegistryProblems();
 

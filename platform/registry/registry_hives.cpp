@@ -32,7 +32,8 @@ void RegistryHives::addProblem(const QString &problem)
 std::shared_ptr<UserHive> RegistryHives::userHive()
 {
     const QString path = userHiveLocation();
-    if (user_ && user_->path() == path)
+    // An unusable hive is tried again next time: its folder may have become writable.
+    if (user_ && user_->path() == path && user_->usable())
         return user_;
     QString problem;
     user_ = UserHive::open(path, &problem);
