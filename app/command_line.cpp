@@ -4,10 +4,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
 {
     CommandLine result;
     QStringList rest;
-    auto refuse = [&](const QString &why) {
-        result.action = CommandLine::Action::Invalid;
-        result.problem = why;
-        return result;
+    auto refuse = [](const QString &why) {
+        CommandLine refused;
+        refused.action = CommandLine::Action::Invalid;
+        refused.problem = why;
+        return refused;
     };
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
