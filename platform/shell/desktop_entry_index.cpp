@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
+#include <climits>
 #include <map>
 
 namespace platform {
@@ -102,24 +103,44 @@ std::optional<InstalledEntry> desktopEntryForProgram(const QString &program)
     if (wanted.isEmpty())
         return std::nullopt;
     const QString wantedCanonical = QFileInfo(wanted).canonicalFilePath();
-    std::vector<InstalledEntry> entries = installedDesktopEntries();
-    // An exact path match wins over one through symbolic links (multi-call binaries).
-    std::optional<InstalledEntry> viaLinks;
-    for (InstalledEntry &e : entries) {
+    // An exact path wins over a match through symbolic links (multi-call binaries), and an
+    // entry that runs the program plainly over one that opens a part of it (settings panels).
+    std::optional<InstalledEntry> best;
+    int bestRank = INT_MAX;
+    for (InstalledEntry &e : installedDesktopEntries()) {
         if (!isApplication(e.entry))
             continue;
-        const QString runs = resolveProgramPath(e.entry.program());
+        QStringList command = e.entry.command();
+        // "env NAME=value program ...": the program is the one env starts.
+        if (!command.isEmpty() && QFileInfo(command.first()).fileName() == QLatin1String("env")) {
+            command.removeFirst();
+            while (!command.isEmpty()
+                   && (command.first().contains('=') || command.first().startsWith('-'))) {
+                const QString option = command.takeFirst();
+                if ((option == QLatin1String("-u") || option == QLatin1String("-C"))
+                    && !command.isEmpty())
+                    command.removeFirst();  // their value
+            }
+        }
+        if (command.isEmpty())
+            continue;
+        const QString runs = resolveProgramPath(command.first());
         if (runs.isEmpty())
             continue;
+        int rank = INT_MAX;
         if (runs == wanted)
-            return std::move(e);
-        if (!viaLinks && !wantedCanonical.isEmpty()
-            && QFileInfo(runs).canonicalFilePath() == wantedCanonical)
-            viaLinks = e;
+            rank = 0;
+        else if (!wantedCanonical.isEmpty() && QFileInfo(runs).canonicalFilePath() == wantedCanonical)
+            rank = 1 << 20;
+        else
+            continue;
+        rank += int(std::min<qsizetype>(command.size() - 1, 1000));
+        if (rank < bestRank) {
+            bestRank = rank;
+            best = std::move(e);
+        }
     }
-    if (viaLinks)
-        return viaLinks;
-    return std::nullopt;
+    return best;
 }
 
 }  // namespace platform

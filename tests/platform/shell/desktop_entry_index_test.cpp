@@ -113,6 +113,18 @@ TEST_F(InstalledEntries, FindsTheEntryThatRunsAProgram)
     }
 }
 
+TEST_F(InstalledEntries, PrefersThePlainEntryAndLooksThroughEnv)
+{
+    program("settings");
+    program("viewer");
+    env.writeFile("sys1/applications/a-panel.desktop", entry("Mouse Panel", "settings mouse", "Settings;"));
+    env.writeFile("sys1/applications/b-main.desktop", entry("Settings", "settings %U", "Settings;"));
+    env.writeFile("sys1/applications/c-view.desktop",
+                  entry("Viewer", "env GDK_BACKEND=x11 -u LANG viewer %f", "Graphics;"));
+    EXPECT_EQ(fileDescription("settings"), "Settings");
+    EXPECT_EQ(fileDescription("viewer"), "Viewer");
+}
+
 TEST_F(InstalledEntries, FileDescriptionThroughASymbolicLinkToTheProgram)
 {
     const QString real = program("realprog");
