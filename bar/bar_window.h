@@ -1,0 +1,58 @@
+#pragma once
+// The bar window: the main bar (group 0, the application's main window) and the group popup
+// bars. It owns its items and lays them out in a grid of equal cells.
+#include "platform/ui/window.h"
+#include "platform/win_types.h"
+
+#include <QString>
+#include <vector>
+
+namespace platform {
+class Bitmap;
+class Menu;
+}  // namespace platform
+
+class BarItem;
+
+class BarWindow : public platform::Window {
+public:
+    // popupGroup 0 makes the main bar; any other number a popup bar showing that group.
+    BarWindow(int popupGroup, BOOL listMode);
+    ~BarWindow() override;
+
+    void PostNcDestroy() override;
+
+    DWORD LastNcClickTime = 0;
+    DWORD PrevNcClickTime = 0;
+    char RunSound[251] = {};
+    char WarningSound[251] = {};
+    char ChimeSound[251] = {};
+    int ChimeType = 0;
+    QString MainGroupName = QStringLiteral("Main");
+    RECT RestoreRect{};
+    BarItem *CaptureItem = nullptr;
+    platform::Bitmap *BackgroundBitmap = nullptr;
+    QString Background;
+    int BackgroundHeight = 0;
+    int BackgroundWidth = 0;
+    int PopupGroup = 0;
+    RECT LastRect{};
+    int VisibleCount = 0;
+    int CurrentGroup = 0;
+    std::vector<BarItem *> Items;               // every item of the bar, in bar order; owned
+    BOOL Ready = 0;
+    int TabRows = 1;
+    char FolderTabs = 0;                        // 0 none, 1 on top, 2 on the left
+    int TabColumnWidth = 0;
+    int TabRowHeight = 0;
+    BOOL AutoHide = 0;
+    BOOL Tucked = 0;
+    platform::Menu *SysMenu = nullptr;
+    platform::Menu *SysPopup = nullptr;
+    platform::Menu *ItemMenu = nullptr;
+    int CaptionHeight = 0;
+    BOOL ListMode = 0;
+    std::vector<WORD> TabEnds;                  // main bar only: per tab of the last paint
+    std::vector<WORD> TabGroups;
+    std::vector<WORD> TabRowOf;
+};
