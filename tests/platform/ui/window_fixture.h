@@ -10,8 +10,16 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
+#include <QCloseEvent>
+#include <QPointer>
 #include <functional>
+#include <ostream>
 #include <vector>
+
+inline void PrintTo(const RECT &r, std::ostream *os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
 
 namespace uitest {
 
