@@ -86,6 +86,7 @@ struct PeFile {
     qsizetype resourceAt = 0;    // file offset of the resource section
     qsizetype nameDirEntryAt = 0;  // the root's entry pointing at the name directory
     qsizetype langDirEntryAt = 0;  // the name directory's entry pointing at the language one
+    qsizetype dataRefAt = 0;     // the language directory's entry pointing at the data entry
     qsizetype dataEntryAt = 0;   // IMAGE_RESOURCE_DATA_ENTRY
     qsizetype versionAt = 0;     // the VS_VERSIONINFO bytes
     qsizetype versionSize = 0;
@@ -144,6 +145,7 @@ inline PeFile buildPe(const QByteArray &version, bool pe32Plus = false)
     f.resourceAt = kRawPointer;
     f.nameDirEntryAt = kRawPointer + 16;
     f.langDirEntryAt = kRawPointer + 0x18 + 16;
+    f.dataRefAt = kRawPointer + 0x30 + 16;
     f.dataEntryAt = kRawPointer + 0x48;
     f.versionAt = kRawPointer + 0x58;
     f.versionSize = version.size();
