@@ -45,7 +45,7 @@ public:
     // the application's key filter and by tests. TRUE when the key was translated.
     static bool translateKeyEvent(Window *window, const QKeyEvent &event);
 
-    // The virtual key of a Qt key press (0 when it has none).
+    // The virtual key of a Qt key press (0 when it has none), from the shared key table.
     static int virtualKeyOf(const QKeyEvent &event);
 
 private:

@@ -1224,7 +1224,8 @@ int Control::InsertString(int index, const QString &text)
         }
     }
     d->resetDrawn();
-    d->measureItems(index, index);
+    if (d->style & (d->kind == Kind::ListBox ? LBS_OWNERDRAWVARIABLE : CBS_OWNERDRAWVARIABLE))
+        d->measureItems(index, index);
     return index;
 }
 
@@ -1407,7 +1408,7 @@ int Control::Dir(UINT attributes, const QString &pattern)
         for (const QFileInfo &info : dir.entryInfoList(filters, QDir::Name)) {
             if (info.fileName() == ".." && dir.isRoot())
                 continue;
-            if (match.match(info.fileName()).hasMatch() || info.fileName() == "..")
+            if (match.match(info.fileName()).hasMatch())
                 last = AddString("[" + info.fileName() + "]");
         }
     }

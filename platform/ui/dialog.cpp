@@ -44,6 +44,19 @@ public:
     }
 };
 
+// A single "&" before a character; "&&" is a literal ampersand.
+bool hasMnemonic(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return true;
+        ++i;
+    }
+    return false;
+}
+
 void installKeyFilter()
 {
     static DialogKeyFilter *filter = nullptr;
@@ -127,14 +140,16 @@ QFont Dialog::fontOf(const DialogTemplate &tmpl)
     return font.qfont();
 }
 
-void Dialog::MapDialogRect(RECT *rect) const
+void Dialog::MapDialogRect(RECT *rect) const { mapDialogUnits(rect, d->base); }
+
+void Dialog::mapDialogUnits(RECT *rect, SIZE base)
 {
     if (!rect)
         return;
-    rect->left = mulDiv(rect->left, d->base.cx, 4);
-    rect->right = mulDiv(rect->right, d->base.cx, 4);
-    rect->top = mulDiv(rect->top, d->base.cy, 8);
-    rect->bottom = mulDiv(rect->bottom, d->base.cy, 8);
+    rect->left = mulDiv(rect->left, base.cx, 4);
+    rect->right = mulDiv(rect->right, base.cx, 4);
+    rect->top = mulDiv(rect->top, base.cy, 8);
+    rect->bottom = mulDiv(rect->bottom, base.cy, 8);
 }
 
 SIZE Dialog::baseUnits() const { return d->base; }
@@ -229,7 +244,17 @@ Control *Dialog::addControl(const ControlTemplate &tmpl, const QRect &rect, int 
     position = std::clamp(position, 0, int(d->controls.size()));
     d->controls.insert(d->controls.begin() + position, std::move(control));
     if (tabAfter && raw->widget() && tabAfter->window() == raw->widget()->window()) {
+        // Qt leaves the order alone when either widget takes no focus; the chain still holds
+        // them, so they are put in place for the moment they are linked.
+        const Qt::FocusPolicy afterPolicy = tabAfter->focusPolicy();
+        const Qt::FocusPolicy newPolicy = raw->widget()->focusPolicy();
+        if (afterPolicy == Qt::NoFocus)
+            tabAfter->setFocusPolicy(Qt::TabFocus);
+        if (newPolicy == Qt::NoFocus)
+            raw->widget()->setFocusPolicy(Qt::TabFocus);
         QWidget::setTabOrder(tabAfter, raw->widget());
+        tabAfter->setFocusPolicy(afterPolicy);
+        raw->widget()->setFocusPolicy(newPolicy);
         if (tabAfter->parentWidget() == raw->widget()->parentWidget())
             raw->widget()->stackUnder(tabAfter);
     }
@@ -241,7 +266,7 @@ void Dialog::linkLabels()
     // A label's mnemonic moves the focus to the control after it.
     for (size_t i = 0; i < d->controls.size(); ++i) {
         Control *label = d->controls[i].get();
-        if (label->kind() != Control::Kind::Static || !label->GetWindowText().contains('&'))
+        if (label->kind() != Control::Kind::Static || !hasMnemonic(label->GetWindowText()))
             continue;
         QWidget *buddy = nullptr;
         for (size_t j = i + 1; j < d->controls.size() && !buddy; ++j) {

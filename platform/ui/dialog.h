@@ -74,6 +74,7 @@ public:
     // ---------------------------------------------------------------- dialog units
     // Dialog units to pixels: x * baseX / 4 and y * baseY / 8, rounded as MulDiv rounds.
     void MapDialogRect(RECT *rect) const;
+    static void mapDialogUnits(RECT *rect, SIZE baseUnits);
     SIZE baseUnits() const;
     QFont dialogFont() const;
     const DialogTemplate *dialogTemplate() const;
