@@ -187,20 +187,15 @@ std::optional<PeResources> PeResources::fromBytes(const QByteArray &file)
 
 std::optional<PeResources> PeResources::fromFile(const QString &path)
 {
-    auto file = std::make_shared<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const qint64 size = file->size();
+    const qint64 size = file.size();
     if (size < 64 || size > kMaxFileSize)
         return std::nullopt;
-    if (uchar *mapped = file->map(0, size)) {
-        std::optional<PeResources> r =
-            fromBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size));
-        if (r)
-            r->keepAlive_ = file;  // the mapping lives as long as the file object
-        return r;
-    }
-    return fromBytes(file->readAll());
+    // Read, not mapped: a file cut short by another process while mapped would end the
+    // program with SIGBUS.
+    return fromBytes(file.readAll());
 }
 
 std::vector<PeResource> PeResources::ofType(uint16_t type) const

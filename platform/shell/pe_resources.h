@@ -52,7 +52,6 @@ private:
         qsizetype offset;  // of the data in bytes_, checked
         qsizetype size;
     };
-    std::shared_ptr<const void> keepAlive_;  // the file mapping bytes_ points into
     QByteArray bytes_;
     std::vector<Entry> entries_;
 };
