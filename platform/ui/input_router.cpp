@@ -101,6 +101,7 @@ bool InputRouter::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *me = static_cast<QMouseEvent *>(event);
     keys::noteModifiers(me->modifiers());
+    keys::noteMouseButtons(me->buttons());
     const QPoint global = me->globalPosition().toPoint();
 
     if (MoveSizeLoop *loop = MoveSizeLoop::active()) {

@@ -127,6 +127,8 @@ std::mutex stateMutex;
 std::array<bool, 256> keyDown{};
 Qt::KeyboardModifiers seenModifiers;
 bool modifiersSeen = false;
+Qt::MouseButtons seenButtons;
+bool buttonsSeen = false;
 
 }  // namespace
 
@@ -284,6 +286,13 @@ void noteModifiers(Qt::KeyboardModifiers modifiers)
     modifiersSeen = true;
 }
 
+void noteMouseButtons(Qt::MouseButtons buttons)
+{
+    std::lock_guard lock(stateMutex);
+    seenButtons = buttons;
+    buttonsSeen = true;
+}
+
 }  // namespace keys
 
 int GetKeyNameText(LPARAM lParam, char *buffer, int size)
@@ -333,15 +342,19 @@ int16_t stateOf(int vk, Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bo
 int16_t GetKeyState(int vk)
 {
     Qt::KeyboardModifiers mods;
-    bool seen = false;
+    Qt::MouseButtons buttons;
+    bool seen = false, seenB = false;
     {
         std::lock_guard lock(stateMutex);
         seen = modifiersSeen;
         mods = seenModifiers;
+        seenB = buttonsSeen;
+        buttons = seenButtons;
     }
     if (!seen && qGuiApp)
         mods = QGuiApplication::keyboardModifiers();
-    const Qt::MouseButtons buttons = qGuiApp ? QGuiApplication::mouseButtons() : Qt::NoButton;
+    if (!seenB)
+        buttons = qGuiApp ? QGuiApplication::mouseButtons() : Qt::NoButton;
     return stateOf(vk, mods, buttons, true);
 }
 

@@ -50,6 +50,7 @@ LPARAM lParamFor(int vk, bool altHeld, bool wasDown, bool released);
 // Records the input the application has seen, for GetKeyState.
 void noteKeyEvent(const QKeyEvent &event, int vk, bool down);
 void noteModifiers(Qt::KeyboardModifiers modifiers);
+void noteMouseButtons(Qt::MouseButtons buttons);
 
 }  // namespace keys
 

@@ -183,3 +183,23 @@ TEST_F(KeyWindow, TheLatestHookRunsFirstAndCanStopTheOthers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyWindow, KeyStateFollowsModifiersAndButtonsOfTheInputSeen)
+{
+    mouse(w, POINT{50, 50}, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(GetKeyState(VK_CONTROL), 0);
+    EXPECT_EQ(GetKeyState(VK_RBUTTON), 0);
+    mouse(w, POINT{50, 50}, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+    key(w.widget(), QEvent::KeyPress, Qt::Key_G);
+    EXPECT_LT(GetKeyState('G'), 0);
+    key(w.widget(), QEvent::KeyRelease, Qt::Key_G);
+    EXPECT_EQ(GetKeyState('G'), 0);
+}
+
+}  // namespace

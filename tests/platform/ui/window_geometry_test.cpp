@@ -263,3 +263,31 @@ TEST(WindowPainting, HiddenWindowsWaitWithTheirPaint)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowActivation, ForegroundWindowsHearActivateAndTheOtherDeactivate)
+{
+    RecordingWindow a, b;
+    ASSERT_TRUE(makeShown(a, RECT{0, 0, 100, 100}));
+    ASSERT_TRUE(makeShown(b, RECT{200, 0, 300, 100}));
+    a.SetForegroundWindow();
+    ASSERT_TRUE(waitFor([&] { return Window::GetActiveWindow() == &a; }));
+    const auto act = a.all(WM_ACTIVATE);
+    ASSERT_FALSE(act.empty());
+    EXPECT_EQ(LOWORD(act.back().wParam), WA_ACTIVE);
+    a.clear();
+    b.SetForegroundWindow();
+    ASSERT_TRUE(waitFor([&] { return Window::GetActiveWindow() == &b; }));
+    const auto deact = a.all(WM_ACTIVATE);
+    ASSERT_EQ(deact.size(), 1u);
+    EXPECT_EQ(LOWORD(deact[0].wParam), WA_INACTIVE);
+    EXPECT_EQ(deact[0].lParam, LPARAM(&b));
+    EXPECT_EQ(b.all(WM_ACTIVATE).back().lParam, LPARAM(&a));
+    EXPECT_EQ(Window::GetForegroundWindow(), &b);
+    a.DestroyWindow();
+    b.DestroyWindow();
+    EXPECT_EQ(Window::GetActiveWindow(), nullptr);
+}
+
+}  // namespace
