@@ -1460,9 +1460,13 @@ int DeviceContext::DrawText(const QString &input, RECT *rect, UINT format)
     for (const QString &para : paragraphs) {
         TextLine stripped = stripPrefix(para, !(format & DT_NOPREFIX));
         if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && fm.horizontalAdvance(stripped.text) > boxWidth) {
-            // The underline of a wrapped paragraph is left out rather than placed on a guess.
-            for (const QString &l : wrap(stripped.text, fm, boxWidth))
-                lines.push_back(TextLine{l, -1});
+            // The lines are the paragraph cut at single spaces, so offsets carry over.
+            int offset = 0;
+            for (const QString &l : wrap(stripped.text, fm, boxWidth)) {
+                const int local = stripped.prefixIndex - offset;
+                lines.push_back(TextLine{l, local >= 0 && local < l.size() ? local : -1});
+                offset += int(l.size()) + 1;
+            }
         } else {
             lines.push_back(stripped);
         }

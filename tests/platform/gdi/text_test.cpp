@@ -246,6 +246,21 @@ TEST_F(Text, PrefixCharacterIsHiddenUnlessNoPrefix)
     dp.DrawText("File", &r1, DT_SINGLELINE);
     dm.DrawText("&File", &r2, DT_SINGLELINE);
     EXPECT_GT(inkBounds(marked, kWhite).bottom, inkBounds(plain, kWhite).bottom);
+
+    // In wrapped text the mark stays with its letter on the second line.
+    QImage plain2 = gditest::surface(200, 80), marked2 = gditest::surface(200, 80);
+    DeviceContext dp2(plain2), dm2(marked2);
+    for (DeviceContext *d : {&dp2, &dm2}) {
+        d->SelectObject(&font);
+        d->SetBkMode(TRANSPARENT);
+    }
+    const int narrow = dp2.GetTextExtent("Open").cx + 4;
+    RECT w1{0, 0, narrow, 80}, w2{0, 0, narrow, 80};
+    EXPECT_EQ(dp2.DrawText("Open File", &w1, DT_WORDBREAK), dm2.DrawText("Open &File", &w2, DT_WORDBREAK));
+    TEXTMETRIC tm;
+    dp2.GetTextMetrics(&tm);
+    EXPECT_GT(inkBounds(marked2, kWhite).bottom, inkBounds(plain2, kWhite).bottom);
+    EXPECT_GT(inkBounds(plain2, kWhite).bottom, tm.tmHeight);   // two lines
 }
 
 }  // namespace
