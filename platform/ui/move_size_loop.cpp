@@ -86,7 +86,7 @@ void MoveSizeLoop::start(Window *window, int hit, bool fromKeyboard, POINT start
         window->SendMessage(WM_GETMINMAXINFO, 0, LPARAM(&loop->info_));
     if (current.get() != loop || !Window::IsLiveWindow(window))
         return;
-    if (QWidget *w = window->widget(); w && w->isVisible()) {
+    if (QWidget *w = window->widget(); w && w->isVisible() && windowSystemGrabs()) {
         w->grabMouse();
         if (fromKeyboard)
             w->grabKeyboard();

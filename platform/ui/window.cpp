@@ -82,6 +82,12 @@ uint64_t windowSerial(const Window *window)
     return it == registry().end() ? 0 : it->second;
 }
 
+bool windowSystemGrabs()
+{
+    const QString name = QGuiApplication::platformName();
+    return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
+}
+
 // ------------------------------------------------------------------ private operations
 
 RECT Window::Private::effectiveRect() const
@@ -200,7 +206,7 @@ void Window::Private::applySkipTaskbar()
     auto atom = [c](const char *name) {
         xcb_intern_atom_reply_t *r =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(r);
         return a;
     };
@@ -208,7 +214,20 @@ void Window::Private::applySkipTaskbar()
     const xcb_atom_t skip = atom("_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
         return;
-    // Ask the window manager (for a mapped window) ...
+    // Before the window is mapped the window manager reads the property; once it is mapped it
+    // takes a request.
+    xcb_get_property_reply_t *prop = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, win, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+    bool present = false;
+    if (prop && prop->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(prop));
+        const int n = xcb_get_property_value_length(prop) / 4;
+        for (int i = 0; i < n; ++i)
+            present = present || atoms[i] == skip;
+    }
+    free(prop);
+    if (!present)
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, win, state, XCB_ATOM_ATOM, 32, 1, &skip);
     xcb_client_message_event_t ev;
     std::memset(&ev, 0, sizeof ev);
     ev.response_type = XCB_CLIENT_MESSAGE;
@@ -1219,7 +1238,7 @@ Window *Window::SetCapture()
         return previous;
     captureWindow = this;
     InputRouter::ensure();
-    if (d->client && d->client->isVisible())
+    if (d->client && d->client->isVisible() && windowSystemGrabs())
         d->client->grabMouse();
     if (previous && IsLiveWindow(previous)) {
         if (previous->d->client)

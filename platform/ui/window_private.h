@@ -14,6 +14,8 @@ namespace platform {
 
 // The identity of a live window (0 when it is not live). Any thread.
 uint64_t windowSerial(const Window *window);
+// Whether the window system can grab the pointer and keyboard (not on the offscreen platform).
+bool windowSystemGrabs();
 
 class ClientWidget;
 class MoveSizeLoop;
