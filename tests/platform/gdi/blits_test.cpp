@@ -209,6 +209,48 @@ TEST(Blits, MaskFromColourBitmapByBackgroundColour)
     EXPECT_EQ(at(image, 1, 0), RGB(0, 128, 0));
 }
 
+// The transparent-colour copy done with masks only: every pixel of the picture except the
+// red ones reaches the target.
+TEST(Blits, TransparentColourCopyThroughMonochromeMasks)
+{
+    constexpr COLORREF kRed = RGB(255, 0, 0);
+    const COLORREF pixels[] = {kRed, RGB(0, 0, 255), RGB(250, 0, 0), kRed, RGB(255, 255, 255)};
+    Bitmap picture;
+    ASSERT_TRUE(picture.CreateBitmap(5, 1, 1, 32, nullptr));
+    QImage image = gditest::surface(7, 1, kBackground);
+    DeviceContext target(image);
+
+    DeviceContext src, maskDc, invDc, workDc;
+    for (DeviceContext *d : {&src, &maskDc, &invDc, &workDc})
+        ASSERT_TRUE(d->CreateCompatibleDC(&target));
+    src.SelectObject(&picture);
+    for (int x = 0; x < 5; ++x)
+        src.SetPixel(x, 0, pixels[x]);
+    Bitmap mask, inverse, work;
+    ASSERT_TRUE(mask.CreateBitmap(5, 1, 1, 1, nullptr));
+    ASSERT_TRUE(inverse.CreateBitmap(5, 1, 1, 1, nullptr));
+    ASSERT_TRUE(work.CreateCompatibleBitmap(&target, 5, 1));
+    EXPECT_FALSE(work.isMonochrome());
+    maskDc.SelectObject(&mask);
+    invDc.SelectObject(&inverse);
+    workDc.SelectObject(&work);
+
+    const COLORREF oldBk = src.SetBkColor(kRed);
+    maskDc.BitBlt(0, 0, 5, 1, &src, 0, 0, SRCCOPY);      // white where transparent
+    src.SetBkColor(oldBk);   // monochrome sources take the target's colours: white again
+    invDc.BitBlt(0, 0, 5, 1, &maskDc, 0, 0, NOTSRCCOPY);
+    workDc.BitBlt(0, 0, 5, 1, &target, 1, 0, SRCCOPY);
+    workDc.BitBlt(0, 0, 5, 1, &maskDc, 0, 0, SRCAND);    // keeps the target where transparent
+    src.BitBlt(0, 0, 5, 1, &invDc, 0, 0, SRCAND);        // keeps the picture where opaque
+    workDc.BitBlt(0, 0, 5, 1, &src, 0, 0, SRCPAINT);
+    target.BitBlt(1, 0, 5, 1, &workDc, 0, 0, SRCCOPY);
+
+    const COLORREF want[] = {kBackground, kBackground, RGB(0, 0, 255), RGB(250, 0, 0),
+                             kBackground, RGB(255, 255, 255), kBackground};
+    for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(at(image, x, 0), want[x]) << x;
+}
+
 TEST(Blits, MirroredAndOverlappingCopies)
 {
     QImage image = gditest::surface(6, 1);

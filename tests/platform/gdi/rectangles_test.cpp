@@ -62,6 +62,27 @@ TEST(Rectangles, RectangleOutlineWithPenAndInteriorWithBrush)
     EXPECT_EQ(gditest::countColor(image, kBlue), 4 * 2);
 }
 
+TEST(Rectangles, WidePenIsCentredOnTheOutlineUnlessInsideFrame)
+{
+    QImage image = gditest::surface(20, 20);
+    DeviceContext dc(image);
+    Pen wide(PS_SOLID, 3, kBlack);
+    dc.SelectObject(&wide);
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(5, 5, 15, 15);   // the one-pixel outline would be columns 5 and 14
+    EXPECT_EQ(gditest::row(image, 10, kBlack), "....###......###....");
+    EXPECT_EQ(inkBounds(image, kWhite), (RECT{4, 4, 16, 16}));
+
+    QImage inside = gditest::surface(20, 20);
+    DeviceContext di(inside);
+    Pen frame(PS_INSIDEFRAME, 3, kBlack);
+    di.SelectObject(&frame);
+    di.SelectStockObject(NULL_BRUSH);
+    di.Rectangle(5, 5, 15, 15);
+    EXPECT_EQ(gditest::row(inside, 10, kBlack), ".....###....###.....");
+    EXPECT_EQ(inkBounds(inside, kWhite), (RECT{5, 5, 15, 15}));
+}
+
 TEST(Rectangles, NullPenInteriorIsOnePixelSmallerRightAndBelow)
 {
     QImage image = gditest::surface(12, 10);
