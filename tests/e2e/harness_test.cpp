@@ -11,7 +11,7 @@
 
 namespace {
 
-const QColor red(255, 0, 0);
+const QString red = "#ff0000";
 
 std::string text(const QString &s)
 {
@@ -71,11 +71,11 @@ TEST_F(Harness, FindsMeasuresShootsAndClicksAWindow)
     const QImage screen = desktop().grabScreen();
     ASSERT_FALSE(screen.isNull());
     EXPECT_EQ(screen.size(), QSize(1024, 768));
-    EXPECT_EQ(screen.pixelColor(rect->topLeft()), red);
-    EXPECT_EQ(screen.pixelColor(rect->bottomRight()), red);
-    EXPECT_NE(screen.pixelColor(rect->topLeft() - QPoint(0, 1)), red);
-    EXPECT_NE(screen.pixelColor(rect->topLeft() - QPoint(1, 0)), red);
-    EXPECT_EQ(desktop().pixel(rect->left() + 1, rect->top() + 1), red);
+    EXPECT_EQ(screen.pixelColor(rect->topLeft()).name(), red);
+    EXPECT_EQ(screen.pixelColor(rect->bottomRight()).name(), red);
+    EXPECT_NE(screen.pixelColor(rect->topLeft() - QPoint(0, 1)).name(), red);
+    EXPECT_NE(screen.pixelColor(rect->topLeft() - QPoint(1, 0)).name(), red);
+    EXPECT_EQ(desktop().pixel(rect->left() + 1, rect->top() + 1).value_or(QColor()).name(), red);
     EXPECT_FALSE(desktop().pixel(1024, 0)) << "outside the screen";
 
     // The button is the lowest of the window's parts; clicking its middle ends xmessage with
@@ -95,11 +95,17 @@ TEST_F(Harness, KeysGoToTheActivatedWindow)
 {
     E2eProcess &alpha = session().start(
         "xmessage", {"-title", "alpha", "-buttons", "Alpha:11", "-default", "Alpha", "first"});
+    const auto a = desktop().findWindow("alpha", 10000);
+    ASSERT_TRUE(a) << text(desktop().describeWindows());
+    // The window manager gives the newest window the focus, so alpha must be activated anew.
     E2eProcess &beta = session().start(
         "xmessage", {"-title", "beta", "-buttons", "Beta:12", "-default", "Beta", "second"});
-    const auto a = desktop().findWindow("alpha", 10000);
     const auto b = desktop().findWindow("beta", 10000);
-    ASSERT_TRUE(a && b) << text(desktop().describeWindows());
+    ASSERT_TRUE(b) << text(desktop().describeWindows());
+    QDeadlineTimer focused(5000);
+    while (desktop().activeWindow() != *b && !focused.hasExpired())
+        QThread::msleep(50);
+    ASSERT_EQ(desktop().activeWindow(), *b);
 
     ASSERT_TRUE(desktop().activate(*a));
     EXPECT_EQ(desktop().activeWindow(), *a);
@@ -168,7 +174,7 @@ TEST(HarnessTeardown, LeavesNothingRunning)
             "sh", {"-c", "trap '' TERM; xlogo -title grandchild & echo $!; wait"});
         shell = sh.pid();
         ASSERT_TRUE(session.desktop().findWindow("grandchild", 10000))
-            << text(session.desktop().describeWindows());
+            << text(session.desktop().describeWindows()) << text(session.processReport());
         grandchild = sh.stdoutText().trimmed().toLongLong();
         ASSERT_GT(grandchild, 0) << text(sh.stdoutText());
         for (qint64 pid : {server, windowManager, shell, grandchild})

@@ -247,6 +247,38 @@ std::optional<QString> E2eDesktop::windowManagerName()
     return windowTitle(check);
 }
 
+bool E2eDesktop::windowManagerManages(int timeoutMs)
+{
+    const xcb_screen_t *screen =
+        connected() ? xcb_setup_roots_iterator(xcb_get_setup(connection_)).data : nullptr;
+    const QByteArray name("window manager probe");
+    QDeadlineTimer deadline(timeoutMs);
+    // A window mapped while openbox still starts up is never managed: it drops the requests
+    // that came before its event loop. So each probe gets a short while, then a new one.
+    while (screen && connected() && !deadline.hasExpired()) {
+        const xcb_window_t probe = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 16, 16, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING, 8, name.size(), name.constData());
+        xcb_map_window(connection_, probe);
+        xcb_flush(connection_);
+        bool framed = false;
+        QDeadlineTimer patience(std::min<qint64>(500, deadline.remainingTime()));
+        while (!framed && !patience.hasExpired()) {
+            const auto parent = parentWindow(probe);
+            framed = parent && *parent != root_;
+            if (!framed)
+                QThread::msleep(20);
+        }
+        xcb_destroy_window(connection_, probe);
+        xcb_flush(connection_);
+        if (framed)
+            return true;
+    }
+    return false;
+}
+
 std::vector<XWindowInfo> E2eDesktop::listWindows()
 {
     std::vector<XWindowInfo> result;

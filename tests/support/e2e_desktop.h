@@ -42,6 +42,9 @@ public:
 
     // The window manager's name as it announces it (_NET_SUPPORTING_WM_CHECK), if one runs.
     std::optional<QString> windowManagerName();
+    // Maps a small window of its own and waits until the window manager has put it into a
+    // frame: the announcement comes before the window manager handles new windows.
+    bool windowManagerManages(int timeoutMs);
 
     // Top-level windows that have a title: children of the root and the clients that the
     // window manager put into its frames.

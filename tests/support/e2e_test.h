@@ -7,6 +7,13 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 class E2eTest : public ::testing::Test {
 protected:

@@ -167,8 +167,11 @@ bool XSession::startWindowManager()
         logFolder() + "/openbox");
     QDeadlineTimer deadline(startTimeoutMs);
     while (windowManager_->running()) {
-        if (desktop_->windowManagerName() == "Openbox")
-            return true;
+        if (desktop_->windowManagerName() == "Openbox") {
+            if (desktop_->windowManagerManages(static_cast<int>(deadline.remainingTime())))
+                return true;
+            break;
+        }
         if (deadline.hasExpired())
             break;
         QThread::msleep(50);
