@@ -205,7 +205,11 @@ void DeviceContext::releaseBitmap(Bitmap *bitmap)
         return;
     bitmap->m_selectedInto = nullptr;
     m_bitmap = m_defaultBitmap.get();
+    const State keep = m_state;
     attach(m_bitmap ? &m_bitmap->m_image : nullptr);
+    const RECT clip = m_state.clip;
+    m_state = keep;
+    m_state.clip = clip;
 }
 
 void DeviceContext::setBaseClip(const RECT &deviceRect)
@@ -624,7 +628,6 @@ void DeviceContext::markTouched(const RECT &r)
     if (r.IsEmpty())
         return;
     m_touched = unite(m_touched, r);
-    touched(r);
 }
 
 uint32_t DeviceContext::devicePixel(COLORREF color) const
@@ -1362,7 +1365,7 @@ bool DeviceContext::drawText(int x, int y, UINT options, const RECT *rect, const
     painter.setTransform(transform);
     painter.setRenderHint(QPainter::TextAntialiasing, f->logFont().lfQuality != NONANTIALIASED_QUALITY);
     if (m_state.bkMode == OPAQUE && !(options & ETO_OPAQUE))
-        painter.fillRect(cell, QColor(int(pixelOf(m_state.bkColor) | kOpaque)).rgb());
+        painter.fillRect(cell, QColor::fromRgb(pixelOf(m_state.bkColor)));
     painter.setFont(qf);
     painter.setPen(QColor::fromRgb(pixelOf(m_state.textColor)));
     painter.drawText(QPointF(left, baseline), text);

@@ -160,8 +160,6 @@ protected:
     void attachSurface(QImage *target) { attach(target); }
     // Clip of the context itself, in device coordinates (a paint context's invalid rectangle).
     void setBaseClip(const RECT &deviceRect);
-    // Called with the device rectangle of every drawing operation that changed pixels.
-    virtual void touched(const RECT &deviceRect) {}
     // Device rectangle covering everything drawn so far.
     RECT touchedBounds() const { return m_touched; }
 
