@@ -10,3 +10,6 @@ int saveItems(platform::HKEY settingsKey);
 void loadItems(platform::HKEY settingsKey, int numApps);
 // The default groups and items and the first-run options; sets firstRun.
 void makeFirstRunContents();
+// The folder of the first-run accessories for a Windows directory: its text before the first
+// separator followed by "/Program Files/Accessories/".
+QString accessoriesDirectory(const QString &windowsDirectory);
