@@ -242,6 +242,11 @@ constexpr UINT MOD_CONTROL = 0x0002;
 constexpr UINT MOD_SHIFT = 0x0004;
 constexpr UINT MOD_WIN = 0x0008;
 
+// WM_SETHOTKEY modifiers (high byte of wParam)
+constexpr UINT HOTKEYF_SHIFT = 0x01;
+constexpr UINT HOTKEYF_CONTROL = 0x02;
+constexpr UINT HOTKEYF_ALT = 0x04;
+
 // WM_ACTIVATE
 constexpr UINT WA_INACTIVE = 0;
 constexpr UINT WA_ACTIVE = 1;
