@@ -21,6 +21,10 @@ public:
     ~BarWindow() override;
 
     void PostNcDestroy() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The main bar saves everything and ends the program; a popup bar just closes.
+    void OnClose() override;
+    void OnHotKey(int id, UINT modifiers, UINT vk) override;
 
     DWORD LastNcClickTime = 0;
     DWORD PrevNcClickTime = 0;
@@ -55,4 +59,13 @@ public:
     std::vector<WORD> TabEnds;                  // main bar only: per tab of the last paint
     std::vector<WORD> TabGroups;
     std::vector<WORD> TabRowOf;
+
+private:
+    // The menus, the extended system menu and the tray icon of the bar are made here.
+    void AddMenusAndTrayIcon();
+    // Files dropped on the bar become items; accepting them starts here.
+    void AcceptDroppedFiles();
+    // WM_SETHOTKEY: the key that brings the bar to the front (HOTKEYF_ flags in the high byte
+    // of wParam, the virtual key in the low byte). 1 when it is set, 0 when it cannot be had.
+    LRESULT SetActivationHotKey(WPARAM wParam);
 };

@@ -1,0 +1,53 @@
+#include "bar/splash_window.h"
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/paint_dc.h"
+#include "platform/res/resource_script.h"
+#include "platform/ui/message_box.h"
+
+using namespace platform;
+
+SplashWindow::SplashWindow() : Dialog(ResId::of(1231))
+{
+    SplashBitmap = new Bitmap;
+    SplashBitmap->LoadBitmapFromData(pictureBytes(QStringLiteral("BITMAP"), ResId::of(QStringLiteral("SPLASH32"))));
+    BITMAP info;
+    SplashBitmap->GetBitmap(&info);
+    const int width = info.bmWidth + 2 * (GetSystemMetrics(SM_CXBORDER) + GetSystemMetrics(SM_CXDLGFRAME));
+    const int height = info.bmHeight + 2 * (GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYDLGFRAME));
+
+    if (!Create()) {
+        AfxMessageBox(23, MB_ICONSTOP);
+        return;
+    }
+    MoveWindow(0, 0, width, height, TRUE);
+    SetForegroundWindow();
+    MoveWindow((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, TRUE);
+    ShowWindow(SW_SHOWNORMAL);
+}
+
+SplashWindow::~SplashWindow()
+{
+    delete SplashBitmap;
+}
+
+void SplashWindow::OnPaint()
+{
+    PaintDC dc(this);
+    if (!SplashBitmap || SplashBitmap->isNull())
+        return;
+    DeviceContext memory;
+    memory.CreateCompatibleDC(&dc);
+    Bitmap *old = memory.SelectObject(SplashBitmap);
+    dc.BitBlt(0, 0, SplashBitmap->width(), SplashBitmap->height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+}
+
+void SplashWindow::PostNcDestroy()
+{
+    delete SplashBitmap;
+    SplashBitmap = nullptr;
+    delete this;
+}
