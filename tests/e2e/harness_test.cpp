@@ -4,9 +4,11 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,54 @@ bool goneWithin(qint64 pid, int timeoutMs)
     }
     return true;
 }
+
+bool eventually(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Pointer events as xev prints them.
+struct PointerEvent {
+    QString type;   // ButtonPress, ButtonRelease, MotionNotify
+    QPoint local;   // in the event window
+    QPoint root;
+    unsigned state = 0;
+    int button = 0;
+};
+
+std::vector<PointerEvent> pointerEvents(const QString &xevOutput)
+{
+    static const QRegularExpression event(
+        R"((ButtonPress|ButtonRelease|MotionNotify) event, [^\n]*\n[^\n]*\((-?\d+),(-?\d+)\), )"
+        R"(root:\((-?\d+),(-?\d+)\),\n\s*state 0x([0-9a-f]+), (?:button (\d+))?)");
+    std::vector<PointerEvent> events;
+    for (auto it = event.globalMatch(xevOutput); it.hasNext();) {
+        const auto m = it.next();
+        events.push_back({m.captured(1), QPoint(m.captured(2).toInt(), m.captured(3).toInt()),
+                          QPoint(m.captured(4).toInt(), m.captured(5).toInt()),
+                          m.captured(6).toUInt(nullptr, 16), m.captured(7).toInt()});
+    }
+    return events;
+}
+
+// The characters of the key presses xev saw.
+QString typedText(const QString &xevOutput)
+{
+    static const QRegularExpression press(
+        R"re(KeyPress event, [^\n]*\n[^\n]*\n[^\n]*\n\s*XLookupString gives \d+ bytes: (?:\([0-9a-f]+\) "(.)")?)re");
+    QString typed;
+    for (auto it = press.globalMatch(xevOutput); it.hasNext();)
+        typed += it.next().captured(1);
+    return typed;
+}
+
+constexpr unsigned button1Mask = 0x100;
 
 }   // namespace
 
@@ -116,6 +166,103 @@ TEST_F(Harness, KeysGoToTheActivatedWindow)
     ASSERT_TRUE(desktop().activate(*b));
     ASSERT_TRUE(desktop().key("Return"));
     EXPECT_EQ(beta.waitForExit(5000), 12);
+}
+
+// xev reports every key and pointer event it gets, with its coordinates.
+TEST_F(Harness, InputArrivesWhereItIsAimed)
+{
+    E2eProcess &xev = session().start("xev", {"-name", "input probe", "-geometry", "400x300+100+100",
+                                              "-event", "keyboard", "-event", "mouse"});
+    const auto id = desktop().findWindow("input probe", 10000);
+    ASSERT_TRUE(id) << text(desktop().describeWindows()) << text(xev.stderrText());
+    const auto rect = desktop().windowGeometry(*id);
+    ASSERT_TRUE(rect);
+    ASSERT_TRUE(desktop().activate(*id));
+
+    ASSERT_TRUE(desktop().type("Hi! 42"));
+    ASSERT_TRUE(desktop().key("x shift+y"));
+    EXPECT_TRUE(eventually([&] { return typedText(xev.stdoutText()).size() >= 8; }));
+    EXPECT_EQ(typedText(xev.stdoutText()), "Hi! 42xY");
+
+    const QPoint a = rect->topLeft() + QPoint(40, 30);
+    const QPoint b = rect->topLeft() + QPoint(300, 200);
+    ASSERT_TRUE(desktop().click(a));
+    ASSERT_TRUE(desktop().rightClick(b));
+    ASSERT_TRUE(desktop().doubleClick(a));
+    ASSERT_TRUE(desktop().moveMouse(b));
+    ASSERT_TRUE(desktop().drag(a, b));
+
+    struct Expected {
+        const char *type;
+        int button;
+        QPoint root;
+    };
+    const std::vector<Expected> expected{
+        {"ButtonPress", 1, a},   {"ButtonRelease", 1, a}, {"ButtonPress", 3, b},
+        {"ButtonRelease", 3, b}, {"ButtonPress", 1, a},   {"ButtonRelease", 1, a},
+        {"ButtonPress", 1, a},   {"ButtonRelease", 1, a}, {"ButtonPress", 1, a},
+        {"ButtonRelease", 1, b}};
+    std::vector<PointerEvent> buttons;
+    auto collect = [&] {
+        buttons.clear();
+        for (const PointerEvent &e : pointerEvents(xev.stdoutText()))
+            if (e.type != "MotionNotify")
+                buttons.push_back(e);
+        return buttons.size() >= expected.size();
+    };
+    ASSERT_TRUE(eventually(collect)) << text(xev.stdoutText().right(2000));
+    ASSERT_EQ(buttons.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buttons[i].type, expected[i].type);
+        EXPECT_EQ(buttons[i].button, expected[i].button);
+        EXPECT_EQ(buttons[i].root, expected[i].root);
+        // The window's geometry is where the server delivers: local + origin = root.
+        EXPECT_EQ(buttons[i].local + rect->topLeft(), buttons[i].root);
+    }
+
+    // Between the double click and the drag the pointer moved to b with no button held; the
+    // drag moved through the middle with button 1 held.
+    const auto events = pointerEvents(xev.stdoutText());
+    bool movedFree = false, draggedThrough = false;
+    int presses = 0;
+    for (const PointerEvent &e : events) {
+        presses += e.type == "ButtonPress";
+        if (e.type != "MotionNotify")
+            continue;
+        if (presses == 4 && e.root == b && !(e.state & button1Mask))
+            movedFree = true;
+        if (presses == 5 && (e.state & button1Mask) && e.root != a && e.root != b)
+            draggedThrough = true;
+    }
+    EXPECT_TRUE(movedFree);
+    EXPECT_TRUE(draggedThrough);
+}
+
+TEST_F(Harness, ReadsWindowStatesAndMapping)
+{
+    session().start("xlogo", {"-title", "states"});
+    const auto id = desktop().findWindow("states", 10000);
+    ASSERT_TRUE(id) << text(desktop().describeWindows());
+    EXPECT_FALSE(desktop().hasWindowState(*id, "_NET_WM_STATE_ABOVE"));
+
+    ASSERT_TRUE(desktop().requestWindowState(*id, "_NET_WM_STATE_ABOVE", true));
+    ASSERT_TRUE(desktop().requestWindowState(*id, "_NET_WM_STATE_SKIP_TASKBAR", true));
+    EXPECT_TRUE(eventually([&] {
+        return desktop().hasWindowState(*id, "_NET_WM_STATE_ABOVE") &&
+               desktop().hasWindowState(*id, "_NET_WM_STATE_SKIP_TASKBAR");
+    })) << text(desktop().windowStates(*id).join(' '));
+
+    ASSERT_TRUE(desktop().requestWindowState(*id, "_NET_WM_STATE_ABOVE", false));
+    EXPECT_TRUE(eventually([&] { return !desktop().hasWindowState(*id, "_NET_WM_STATE_ABOVE"); }));
+    EXPECT_TRUE(desktop().hasWindowState(*id, "_NET_WM_STATE_SKIP_TASKBAR"));
+
+    EXPECT_TRUE(desktop().isMapped(*id));
+    ASSERT_TRUE(session().run("xdotool", {"windowminimize", QString::number(*id)}).ok());
+    EXPECT_TRUE(eventually([&] { return !desktop().isMapped(*id); }));
+    EXPECT_TRUE(desktop().hasWindowState(*id, "_NET_WM_STATE_HIDDEN"));
+    EXPECT_FALSE(desktop().findWindow("states", 0)) << "a minimised window is not shown";
+    EXPECT_TRUE(desktop().findWindow("states", 0, true));
 }
 
 TEST_F(Harness, StopsAProgramAndReportsItsEnd)

@@ -226,6 +226,26 @@ bool E2eDesktop::hasWindowState(XWindowId id, const QString &atomName)
     return windowStates(id).contains(atomName);
 }
 
+bool E2eDesktop::requestWindowState(XWindowId id, const QString &atomName, bool on)
+{
+    const std::uint32_t state = atom(atomName.toLatin1().constData());
+    if (!connected() || state == XCB_ATOM_NONE)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atom("_NET_WM_STATE");
+    message.data.data32[0] = on ? 1 : 0;   // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+    message.data.data32[1] = state;
+    message.data.data32[3] = 2;            // from a pager or the user
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection_);
+    return true;
+}
+
 std::optional<XWindowId> E2eDesktop::activeWindow()
 {
     const auto value = property(root_, atom("_NET_ACTIVE_WINDOW"));

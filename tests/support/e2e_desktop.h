@@ -64,6 +64,9 @@ public:
     bool isViewable(XWindowId id);
     QStringList windowStates(XWindowId id);   // _NET_WM_STATE atom names
     bool hasWindowState(XWindowId id, const QString &atomName);
+    // Asks the window manager to add or remove a state, as its own menu would
+    // ("_NET_WM_STATE_ABOVE"); the window's property changes once the window manager agrees.
+    bool requestWindowState(XWindowId id, const QString &atomName, bool on);
     std::vector<XWindowInfo> childWindows(XWindowId id);   // all descendants, titled or not
     std::optional<XWindowId> activeWindow();
     std::optional<XWindowId> parentWindow(XWindowId id);
