@@ -129,6 +129,8 @@ struct AppState {
     UINT bubbleTimer = 0;
     int titleHeight = 0;               // 15 when showTitles is 1 or 3
     QString userName;
+    COLORREF toolWindowBackground = 16;   // class background of the tool windows: COLOR_BTNFACE + 1, white when mono
+    QImage noteWindowIcon;             // class icon of the note windows
 };
 
 extern AppState *appState;

@@ -1,28 +1,112 @@
 #include "app/bar_app.h"
 
+#include "app/app_state.h"
+#include "app/data_path_dialog.h"
+#include "app/default_fonts.h"
+#include "app/logon_shell.h"
+#include "app/settings_store.h"
+#include "bar/bar_window.h"
+#include "bar/splash_window.h"
+#include "items/bar_item.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/sys_colors.h"
 #include "platform/res/resource_script.h"
+#include "platform/shell/paths.h"
+#include "platform/system/system_info.h"
 #include "platform/ui/application.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
-#include <memory>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <cstring>
+
+using namespace platform;
 
 namespace {
 
-// The main window until the bar window proper takes its place: a captioned, sizable window
-// that ends the program when it is closed.
-class MainWindow : public platform::Window {
-public:
-    void OnDestroy() override { platform::PostQuitMessage(0); }
-};
+BarApp::HelpOpener helpOpener;
+BarApp::CompanionStarter companionStarter;
+// The companion runs as long as the bar does and ends with it.
+std::unique_ptr<QProcess> companion;
 
-std::unique_ptr<MainWindow> mainWindow;
-
-QString stringResource(int id)
+QImage iconResource(const ResId &id)
 {
-    return platform::resources().string(id).value_or(QStringLiteral("Error"));
+    return QImage::fromData(pictureBytes(QStringLiteral("ICON"), id));
+}
+
+// Note windows are kept below a bar that stays on top.
+template <typename Note>
+void keepBelowTopMost(Note *note)
+{
+    if constexpr (requires { static_cast<Window *>(note); })
+        static_cast<Window *>(note)->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+Bitmap *bitmapResource(const QString &name)
+{
+    auto *bitmap = new Bitmap;
+    bitmap->LoadBitmapFromData(pictureBytes(QStringLiteral("BITMAP"), ResId::of(name)));
+    return bitmap;
+}
+
+void moveToMainRect(BarWindow *bar)
+{
+    bar->MoveWindow(mainRect.left, mainRect.top, mainRect.right - mainRect.left,
+                    mainRect.bottom - mainRect.top, TRUE);
+}
+
+// ---------------------------------------------------------------- work of other parts
+// The places where start-up and shutdown hand over to parts of the bar that keep nothing to
+// do here yet: tabbed dialogs' Tab key, the tool windows, the bar's layout and tab strip, the
+// keyboard hook, the start-up group, the resource poll and the tip of the day.
+void installTabKeyHook() {}
+void removeTabKeyHook() {}
+void closeRunningCompanion() {}
+void createToolWindows() {}
+void remeasureClock() {}
+void updateTabMetrics() {}
+void showGroup(BarWindow *, int) {}
+void installAppKeyboardHook() {}
+void removeAppKeyboardHook() {}
+void runStartupGroup() {}
+void startResourcePollThread() {}
+void offerTipOfTheDay() {}
+
+void loadBackgroundBitmap(BarWindow *bar)
+{
+    auto *bitmap = new Bitmap;
+    if (!bitmap->LoadBitmap(bar->Background)) {
+        delete bitmap;
+        return;
+    }
+    delete bar->BackgroundBitmap;
+    bar->BackgroundBitmap = bitmap;
+    bar->BackgroundWidth = bitmap->width();
+    bar->BackgroundHeight = bitmap->height();
+}
+
+WPARAM hotKeyWParam()
+{
+    BYTE flags = 0;
+    if (hotModifierKey & HOTKEY_ALT)
+        flags |= HOTKEYF_ALT;
+    if (hotModifierKey & HOTKEY_CTRL)
+        flags |= HOTKEYF_CONTROL;
+    if (hotModifierKey & HOTKEY_SHIFT)
+        flags |= HOTKEYF_SHIFT;
+    return (WPARAM(flags) << 8) | (hotKey & 0xFF);
 }
 
 }  // namespace
+
+BOOL commandLineSelectsMono(const QString &commandLine)
+{
+    return commandLine.contains(QLatin1String("mono")) || commandLine.contains(QLatin1String("MONO"));
+}
 
 BarApp::BarApp(const QString &commandLine) : commandLine_(commandLine) {}
 
@@ -30,7 +114,7 @@ BarApp::~BarApp() = default;
 
 int BarApp::run(int argc, char **argv, const QString &commandLine)
 {
-    platform::Application application(argc, argv);
+    Application application(argc, argv);
     BarApp app(commandLine);
     if (!app.InitInstance())
         return app.ExitInstance();
@@ -40,20 +124,243 @@ int BarApp::run(int argc, char **argv, const QString &commandLine)
 
 BOOL BarApp::InitInstance()
 {
-    mainWindow = std::make_unique<MainWindow>();
-    const int width = 2 * platform::GetSystemMetrics(SM_CXFRAME) + 4 * 34;
-    const int height = 2 * platform::GetSystemMetrics(SM_CYFRAME) +
-                       platform::GetSystemMetrics(SM_CYCAPTION) + 3 * 34;
-    const RECT rect{8, 4, 8 + width, 4 + height};
-    mainWindow->CreateEx(WS_EX_TOOLWINDOW, stringResource(500),
-                         WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU, rect);
-    mainWindow->ShowWindow(SW_SHOWNORMAL);
-    mainWindow->SetForegroundWindow();
+    // 1-4: the paint lock is ready by construction; the bar's icon, the tabbed dialogs' Tab
+    // key, and the shared text buffer.
+    barIcon = iconResource(ResId::of(QStringLiteral("A")));
+    installTabKeyHook();
+    std::memset(scratchBuffer, 0, sizeof scratchBuffer);
+
+    // 5-7
+    delete appState;
+    appState = new AppState;
+    AppState &s = *appState;
+    settingsLoaded = 0;
+    firstRun = 0;
+    mainRect = RECT{};
+    s.tabFontColor = s.fontColor = s.sFontColor = s.tFontColor = 0;
+    s.autoActivate = 1;
+    s.groupList = 1;
+    s.exitButton = 0;
+    s.autoSizeClockText = 1;
+    s.ignoreCacheWarning = 0;
+    s.userName = platform::userName().left(99);
+
+    // 8
+    splash_ = new SplashWindow;
+    if (splash_->IsWindow()) {
+        splash_->Invalidate();
+        splash_->UpdateWindow();
+    }
+
+    // 9
+    s.tabText = 1;
+    s.tabIcons = 1;
+    s.trackApps = 1;
+    s.returnToTop = 0;
+    s.confirmExit = 1;
+    s.noteFirstLine = 0;
+    s.disableIconCache = 0;
+    s.hideGroups = 0;
+    s.displayInTaskBar = 1;
+
+    // 10
+    s.barWindow = new BarWindow(0, FALSE);
+    BarWindow *bar = s.barWindow;
+    s.dataPath.clear();
+
+    // 11
+    s.isTopMost = 1;
+    s.minimizeWin = 0;
+    s.singleLClick = 0;
+    s.singleRClick = 0;
+    s.memToolIsGraph = 1;
+    s.resToolIsGraph = 1;
+    s.resWarningArmed = 1;
+    s.memWarningArmed = 1;
+    s.resWarning = 0;
+    s.memWarning = 0;
+    s.autoSize = 2;
+    s.dClickGroup = 0;
+    s.iconized = 0;
+    s.customMinimize = 0;
+    s.keysActive = 0;
+    s.hasRunItem = 0;
+    s.shellRegistered = s.runningAsShell = isShellRegistered();
+
+    // 12
+    s.taskWindows.clear();
+    s.dateFormat = 1;
+    s.showTitles = 0;
+    hotModifierKey = HOTKEY_ALT | HOTKEY_CTRL;
+    hotKey = 0x52;
+    std::memset(hotText, 0, sizeof hotText);
+    std::strcpy(hotText, "Alt+Ctrl+R");
+    s.titleHeight = 0;
+    s.iconPixels = 32;
+    s.cellWidth = 2 * GetSystemMetrics(SM_CXBORDER) + s.iconPixels;
+    s.cellHeight = s.cellWidth;
+    s.iconSize = 0;
+    s.iconizedRect = RECT{0, 0, s.cellWidth, 2 * s.cellHeight};
+
+    // 13-15: the switch, the tool windows' background, the shared drawing objects.
+    s.mono = commandLineSelectsMono(commandLine_);
+    s.toolWindowBackground = s.mono ? COLORREF(RGB(255, 255, 255)) : COLORREF(COLOR_BTNFACE + 1);
+    s.noteWindowClass = QStringLiteral("QorDockNote");
+    s.noteWindowIcon = iconResource(ResId::of(1434));
+    s.faceBrush = std::make_unique<Brush>(GetSysColor(COLOR_BTNFACE));
+    s.bubbleBrush = std::make_unique<Brush>(RGB(255, 255, 128));
+    s.graphBrush = std::make_unique<Brush>(s.mono ? RGB(0, 0, 0) : RGB(0, 0, 255));
+    s.graphAlertBrush = std::make_unique<Brush>(s.mono ? RGB(255, 255, 255) : RGB(255, 0, 0));
+    s.gridPen = std::make_unique<Pen>(PS_SOLID, 1, RGB(127, 127, 127));
+
+    // 16
+    s.programDir = programDirectory();
+    s.defaultIcon = iconResource(ResId::of(QStringLiteral("DEFAULTICON")));
+
+    // 17
+    closeRunningCompanion();
+    startCompanion();
+
+    // 18-21
+    makeDefaultFonts(s);
+    createToolWindows();
+    new BarItem(bar, QStringLiteral("QORCONFIG"), QString(), QString(), QString(), 0,
+                QStringLiteral("CONFIG"), 1, 0, 0, 0, 0, 0, -1, nullptr, 0, 0, 32);
+    bar->Invalidate();
+    delete pageBitmap;
+    pageBitmap = bitmapResource(QStringLiteral("PAGE"));
+    s.tips = 0;
+    s.showTips = 1;
+
+    // 22-24
+    loadSettings();
+    if (s.iconCacheFile) {
+        std::fclose(s.iconCacheFile);
+        s.iconCacheFile = nullptr;
+    }
+    if (!bar->Background.isEmpty())
+        loadBackgroundBitmap(bar);
+    if (s.dataPath.isEmpty()) {
+        DataPathDialog dialog(bar);
+        dialog.DoModal();
+    }
+
+    // 25-27
+    recreateFonts(s);
+    remeasureClock();
+    updateTabMetrics();
+    remeasureClock();
+    showGroup(bar, 0);
+    bar->SetWindowText(::loadString(500));
+
+    // 28
+    if (s.isTopMost) {
+        bar->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        for (NoteWindow *note : s.noteWindows)
+            keepBelowTopMost(note);
+    } else {
+        bar->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+
+    // 29-30
+    if (LRESULT(bar->SendMessage(WM_SETHOTKEY, hotKeyWParam(), 0)) < 1)
+        AfxMessageBox(QStringLiteral("Setting HotKey Failed."), MB_ICONSTOP);
+    installAppKeyboardHook();
+    if (splash_->IsWindow())
+        splash_->DestroyWindow();   // it frees itself
+    else
+        delete splash_;
+    splash_ = nullptr;
+
+    // 31-33
+    if (settingsLoaded)
+        moveToMainRect(bar);
+    bar->ShowWindow(SW_SHOWNORMAL);
+    bar->SetForegroundWindow();
+    showGroup(bar, 0);
+    if (s.shellRegistered && s.runningAsShell)
+        runStartupGroup();
+    if (firstRun &&
+        MessageBox(nullptr, ::loadString(49), QStringLiteral("QorDock Setup"),
+                   MB_ICONINFORMATION | MB_YESNO) == IDYES)
+        openHelp(181);
+
+    // 34-37
+    startResourcePollThread();
+    bar->Ready = 1;
+    showGroup(bar, 0);
+    if (settingsLoaded)
+        moveToMainRect(bar);
+    if (s.showTips)
+        offerTipOfTheDay();
     return TRUE;
 }
 
 int BarApp::ExitInstance()
 {
-    mainWindow.reset();
+    barIcon = QImage();
+    if (AppState *s = appState) {
+        removeAppKeyboardHook();
+        s->noteWindows.clear();
+        s->runHistory.clear();
+        s->driveItems.clear();
+        s->largeFontObj.reset();
+        s->smallFontObj.reset();
+        s->titleFontObj.reset();
+        s->notesFontObj.reset();
+        s->tabFontObj.reset();
+        s->fixedFontObj.reset();
+        s->oemFontObj.reset();
+        s->taskWindows.clear();
+        s->faceBrush.reset();
+        s->graphBrush.reset();
+        s->graphAlertBrush.reset();
+        s->gridPen.reset();
+        s->bubbleBrush.reset();
+        delete pageBitmap;
+        pageBitmap = nullptr;
+    }
+    removeTabKeyHook();
+    std::memset(scratchBuffer, 0, sizeof scratchBuffer);
+    companion.reset();
     return 1;
+}
+
+void BarApp::startCompanion()
+{
+    const QString program = appState->programDir + QStringLiteral("miniqor");
+    if (companionStarter) {
+        companionStarter(program);
+        return;
+    }
+    if (!QFileInfo(program).isExecutable())
+        return;
+    companion = std::make_unique<QProcess>();
+    companion->setProgram(program);
+    companion->setStandardOutputFile(QProcess::nullDevice());
+    companion->setStandardErrorFile(QProcess::nullDevice());
+    companion->start();
+}
+
+void BarApp::openHelp(int context)
+{
+    QUrl url = QUrl::fromLocalFile((appState ? appState->programDir : programDirectory()) +
+                                   QStringLiteral("help/index.html"));
+    if (context != 0)
+        url.setFragment(QStringLiteral("context-%1").arg(context));
+    const QString text = url.toString();
+    if (helpOpener)
+        helpOpener(text);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+BarApp::HelpOpener BarApp::setHelpOpener(HelpOpener opener)
+{
+    return std::exchange(helpOpener, std::move(opener));
+}
+
+BarApp::CompanionStarter BarApp::setCompanionStarter(CompanionStarter starter)
+{
+    return std::exchange(companionStarter, std::move(starter));
 }

@@ -4,6 +4,11 @@
 #include "platform/win_types.h"
 
 #include <QString>
+#include <functional>
+#include <memory>
+
+class QProcess;
+class SplashWindow;
 
 class BarApp {
 public:
@@ -18,6 +23,24 @@ public:
 
     const QString &commandLine() const { return commandLine_; }
 
+    // Opens the help book at a help context (0: its contents page): the page
+    // help/index.html#context-N beside the program, in the default browser.
+    static void openHelp(int context);
+    // What opens a help page (the default browser); tests put their own in. Returns the
+    // previous one; an empty function restores the default.
+    using HelpOpener = std::function<void(const QString &url)>;
+    static HelpOpener setHelpOpener(HelpOpener opener);
+    // What starts the resource companion (a program path; started hidden, the outcome does not
+    // matter); tests put their own in. Returns the previous one; empty restores the default.
+    using CompanionStarter = std::function<void(const QString &program)>;
+    static CompanionStarter setCompanionStarter(CompanionStarter starter);
+
 private:
+    void startCompanion();
+
     QString commandLine_;
+    SplashWindow *splash_ = nullptr;
 };
+
+// The one command-line switch: "mono" or "MONO" anywhere in the text, case-sensitively.
+BOOL commandLineSelectsMono(const QString &commandLine);

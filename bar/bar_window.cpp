@@ -144,6 +144,9 @@ void BarWindow::PostNcDestroy()
         TabEnds.clear();
         TabGroups.clear();
         TabRowOf.clear();
+        // The preferences tool is not one of the items, yet it lives on the main bar.
+        if (appState->configItem && appState->configItem->Owner == this)
+            appState->configItem->Remove();
         if (appState->barWindow == this)
             appState->barWindow = nullptr;
     } else if (appState->barWindow) {
