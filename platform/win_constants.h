@@ -676,15 +676,22 @@ constexpr DWORD PROCESSOR_ALPHA_21064 = 21064;
 
 // ------------------------------------------------------------------ system error codes
 constexpr LONG ERROR_SUCCESS = 0;
+constexpr LONG ERROR_INVALID_FUNCTION = 1;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_PATH_NOT_FOUND = 3;
+constexpr LONG ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
 constexpr LONG ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr LONG ERROR_BAD_FORMAT = 11;
 constexpr LONG ERROR_OUTOFMEMORY = 14;
+constexpr LONG ERROR_SHARING_VIOLATION = 32;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_OPEN_FAILED = 110;
 constexpr LONG ERROR_BAD_PATHNAME = 161;
+constexpr LONG ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr LONG ERROR_MORE_DATA = 234;
+constexpr LONG ERROR_DIRECTORY = 267;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_BADKEY = 1010;
 constexpr LONG ERROR_CANTOPEN = 1011;
@@ -693,3 +700,22 @@ constexpr LONG ERROR_CANTWRITE = 1013;
 constexpr LONG ERROR_REGISTRY_CORRUPT = 1015;
 constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 constexpr LONG ERROR_KEY_DELETED = 1018;
+constexpr LONG ERROR_INVALID_PRINTER_NAME = 1801;
+// ShellExecute results (32 or less is an error)
+constexpr int SE_ERR_FNF = 2;
+constexpr int SE_ERR_PNF = 3;
+constexpr int SE_ERR_ACCESSDENIED = 5;
+constexpr int SE_ERR_OOM = 8;
+constexpr int SE_ERR_SHARE = 26;
+constexpr int SE_ERR_ASSOCINCOMPLETE = 27;
+constexpr int SE_ERR_NOASSOC = 31;
+// SHELLEXECUTEINFO fMask
+constexpr DWORD SEE_MASK_NOCLOSEPROCESS = 0x40;
+constexpr DWORD SEE_MASK_FLAG_NO_UI = 0x400;
+
+// ------------------------------------------------------------------ process creation
+constexpr DWORD NORMAL_PRIORITY_CLASS = 0x20;
+constexpr DWORD IDLE_PRIORITY_CLASS = 0x40;
+constexpr DWORD HIGH_PRIORITY_CLASS = 0x80;
+constexpr DWORD REALTIME_PRIORITY_CLASS = 0x100;
+constexpr DWORD CREATE_SEPARATE_WOW_VDM = 0x800;
