@@ -81,6 +81,13 @@ HotKeyEdit::~HotKeyEdit()
     delete filter_.data();
 }
 
+bool HotKeyEdit::isClear() const
+{
+    static const AppHotKey clear{};
+    return std::memcmp(record_, &clear, sizeof clear) == 0 && edit_
+           && edit_->GetWindowText() == QLatin1String("None");
+}
+
 void HotKeyEdit::enableInstall(bool enable)
 {
     if (platform::Control *install = dialog_ ? dialog_->GetDlgItem(installId_) : nullptr)
@@ -161,7 +168,10 @@ bool HotKeyEdit::keyMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCHAR:
         if (keepsDialogMeaning(wParam))
             return false;
-        if (record_->VirtualKey == 0 || (record_->KeyFlags == HOTKEY_SHIFT && message == WM_KEYUP))
+        // A record that is already clear stays as it is, so the character and the release of
+        // Backspace do not offer the empty key for installing again.
+        if ((record_->VirtualKey == 0 || (record_->KeyFlags == HOTKEY_SHIFT && message == WM_KEYUP))
+            && !isClear())
             clearHotKey();
         return true;
     default:

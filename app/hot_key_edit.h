@@ -35,6 +35,7 @@ public:
 private:
     void buildText(WORD flags, UINT vk, LPARAM lParam);
     void enableInstall(bool enable);
+    bool isClear() const;
 
     platform::Dialog *dialog_;
     platform::Control *edit_;
