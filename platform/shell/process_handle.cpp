@@ -1,0 +1,223 @@
+#include "platform/shell/process_handle.h"
+
+#include <QtGlobal>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace detail {
+
+struct ChildState {
+    pid_t pid = 0;
+    int pidfd = -1;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool exited = false;
+    int exitCode = 0;
+
+    ~ChildState()
+    {
+        if (pidfd >= 0)
+            ::close(pidfd);
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::ChildState;
+
+int openPidfd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    if (fd >= 0) {
+        // pidfd_open sets close-on-exec by itself; make sure of it all the same.
+        return int(fd);
+    }
+#endif
+    return -1;
+}
+
+// Owned by nobody and never destroyed: its thread may still be finishing while the program
+// exits, and a destroyed mutex under it would be worse than the few bytes.
+class Reaper {
+public:
+    static Reaper &instance()
+    {
+        static Reaper *reaper = new Reaper;
+        return *reaper;
+    }
+
+    void adopt(const std::shared_ptr<ChildState> &child)
+    {
+        std::lock_guard lock(mutex_);
+        children_.push_back(child);
+        if (!running_) {
+            running_ = true;
+            std::thread([this] { run(); }).detach();
+        } else {
+            wake();
+        }
+    }
+
+    int count()
+    {
+        std::lock_guard lock(mutex_);
+        return int(children_.size());
+    }
+
+private:
+    Reaper() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    void wake()
+    {
+        if (wakeFd_ >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+        }
+    }
+
+    static bool reap(ChildState &child)
+    {
+        int status = 0;
+        pid_t r;
+        do
+            r = ::waitpid(child.pid, &status, WNOHANG);
+        while (r < 0 && errno == EINTR);
+        if (r == 0)
+            return false;
+        int code = -1;
+        if (r == child.pid) {
+            if (WIFEXITED(status))
+                code = WEXITSTATUS(status);
+            else if (WIFSIGNALED(status))
+                code = 128 + WTERMSIG(status);
+        }
+        // r < 0 (ECHILD): someone else reaped it; it has ended all the same.
+        {
+            std::lock_guard lock(child.mutex);
+            child.exited = true;
+            child.exitCode = code;
+        }
+        child.ended.notify_all();
+        return true;
+    }
+
+    void run()
+    {
+        std::vector<pollfd> fds;
+        std::vector<std::shared_ptr<ChildState>> watched;
+        for (;;) {
+            fds.clear();
+            watched.clear();
+            bool anyWithoutPidfd = false;
+            {
+                std::lock_guard lock(mutex_);
+                // Reap what has ended; the thread ends when nothing is left to watch.
+                for (auto it = children_.begin(); it != children_.end();) {
+                    if (reap(**it))
+                        it = children_.erase(it);
+                    else
+                        ++it;
+                }
+                if (children_.empty()) {
+                    running_ = false;
+                    return;
+                }
+                fds.push_back({wakeFd_, POLLIN, 0});
+                for (const auto &child : children_) {
+                    if (child->pidfd >= 0) {
+                        fds.push_back({child->pidfd, POLLIN, 0});
+                        watched.push_back(child);
+                    } else {
+                        anyWithoutPidfd = true;
+                    }
+                }
+            }
+            const int timeout = anyWithoutPidfd || wakeFd_ < 0 ? 50 : -1;
+            const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
+            if (n > 0 && (fds[0].revents & POLLIN)) {
+                uint64_t value;
+                [[maybe_unused]] ssize_t r = ::read(wakeFd_, &value, sizeof value);
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<ChildState>> children_;
+    bool running_ = false;
+    int wakeFd_ = -1;
+};
+
+}  // namespace
+
+pid_t ProcessHandle::pid() const
+{
+    return state_ ? state_->pid : 0;
+}
+
+int ProcessHandle::pidfd() const
+{
+    return state_ ? state_->pidfd : -1;
+}
+
+bool ProcessHandle::hasExited() const
+{
+    if (!state_)
+        return true;
+    std::lock_guard lock(state_->mutex);
+    return state_->exited;
+}
+
+std::optional<int> ProcessHandle::exitCode() const
+{
+    if (!state_)
+        return std::nullopt;
+    std::lock_guard lock(state_->mutex);
+    if (!state_->exited)
+        return std::nullopt;
+    return state_->exitCode;
+}
+
+ProcessHandle adoptChildProcess(pid_t pid)
+{
+    auto state = std::make_shared<ChildState>();
+    state->pid = pid;
+    state->pidfd = openPidfd(pid);
+    Reaper::instance().adopt(state);
+    return ProcessHandle(std::move(state));
+}
+
+bool waitForProcess(const ProcessHandle &process, int timeoutMs)
+{
+    ChildState *state = process.state_.get();
+    if (!state)
+        return true;
+    std::unique_lock lock(state->mutex);
+    if (timeoutMs < 0) {
+        state->ended.wait(lock, [state] { return state->exited; });
+        return true;
+    }
+    return state->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [state] { return state->exited; });
+}
+
+int unreapedChildCount()
+{
+    return Reaper::instance().count();
+}
+
+}  // namespace platform
