@@ -8,8 +8,10 @@
 #include "platform/ui/window.h"
 #include "tests/app/app_test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -178,6 +180,56 @@ TEST_F(SettingsStore, SaveWritesEveryValueInOrderWithItsTypeAndByteCount)
     EXPECT_EQ(userValue("MainRect")->data, bytesOf(RECT{30, 40, 240, 360}));
     EXPECT_EQ(userValue("ConfigTool")->data, dwordBytes(1));
     EXPECT_EQ(userValue("ClockTool")->data, dwordBytes(0));
+}
+
+QByteArray exportedSettings(const TempEnv &env, const QString &name)
+{
+    const QString file = env.root() + "/" + name;
+    QString error;
+    EXPECT_TRUE(exportUserSettings(file, &error)) << error.toStdString();
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// A later start is another process: it loads what this one saved and saves it again.
+TEST_F(SettingsStore, ASaveLoadedInANewProcessIsSavedAgainBitForBit)
+{
+    makeConfigItem();
+    setEveryOption();
+    saveSettings();
+    const QByteArray first = exportedSettings(env, "first.reg");
+    ASSERT_TRUE(first.contains("\"MainGroupName\"=\"Haupt\""));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QD_ROUND_TRIP_CONFIG", env.configHome());
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=SettingsStore.DISABLED_LoadAndSaveInAChildProcess",
+                 "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+
+    const QByteArray second = exportedSettings(env, "second.reg");
+    EXPECT_EQ(second.toStdString(), first.toStdString());
+}
+
+TEST_F(SettingsStore, DISABLED_LoadAndSaveInAChildProcess)
+{
+    const QString config = qEnvironmentVariable("QD_ROUND_TRIP_CONFIG");
+    ASSERT_FALSE(config.isEmpty());
+    env.set("XDG_CONFIG_HOME", config);
+    // As at a real start, the bar is made when the settings can be found: it reads
+    // DisplayInTaskBar itself.
+    closeBars();
+    appState->barWindow = new BarWindow(0, FALSE);
+    makeConfigItem();
+    loadSettings();
+    ASSERT_TRUE(settingsLoaded);
+    saveSettings();
 }
 
 TEST_F(SettingsStore, BarsHoldsTheGroupOfEachOpenGroupBarAsARawByte)
