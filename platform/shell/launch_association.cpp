@@ -1,0 +1,98 @@
+// GIO first: its headers use the word that Qt defines as a keyword macro.
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include "platform/shell/launch_association.h"
+
+#include "platform/shell/desktop_entry_index.h"
+#include "platform/shell/paths.h"
+#include "platform/win_constants.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+
+namespace platform {
+
+namespace {
+
+QString takeString(char *text)
+{
+    const QString result = text ? QString::fromUtf8(text) : QString();
+    g_free(text);
+    return result;
+}
+
+}  // namespace
+
+bool looksLikeUri(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(text).hasMatch();
+}
+
+QString fileUri(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return takeString(g_filename_to_uri(QFile::encodeName(absolute).constData(), nullptr, nullptr));
+}
+
+QString uriForArgument(const QString &word, const QString &directory)
+{
+    if (looksLikeUri(word))
+        return word;
+    const QDir base(directory.isEmpty() ? QDir::currentPath() : directory);
+    return fileUri(base.absoluteFilePath(word));
+}
+
+QString contentTypeOf(const QString &path)
+{
+    GFile *file = g_file_new_for_path(QFile::encodeName(path).constData());
+    GFileInfo *info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                        G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    QString type;
+    if (info) {
+        if (const char *ct = g_file_info_get_content_type(info))
+            type = QString::fromUtf8(ct);
+        g_object_unref(info);
+    }
+    g_object_unref(file);
+    return type;
+}
+
+Association findExecutable(const QString &document)
+{
+    Association result;
+    const QFileInfo info(document);
+    if (document.isEmpty() || !info.exists()) {
+        result.code = !document.isEmpty() && !info.dir().exists() ? ERROR_PATH_NOT_FOUND
+                                                                  : ERROR_FILE_NOT_FOUND;
+        return result;
+    }
+    if (isExecutableFile(document)) {
+        result.code = Association::kFoundCode;
+        result.program = info.absoluteFilePath();
+        return result;
+    }
+    const QString type = contentTypeOf(document);
+    if (type.isEmpty())
+        return result;
+    const QByteArray typeUtf8 = type.toUtf8();
+    GAppInfo *app = g_app_info_get_default_for_type(typeUtf8.constData(), FALSE);
+    if (!app)
+        return result;
+    const QString executable = QString::fromUtf8(g_app_info_get_executable(app));
+    const QString resolved = resolveProgramPath(executable);
+    result.program = resolved.isEmpty() ? executable : resolved;
+    result.name = QString::fromUtf8(g_app_info_get_name(app));
+    if (G_IS_DESKTOP_APP_INFO(app))
+        if (const char *file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(app)))
+            result.desktopEntry = QFile::decodeName(file);
+    g_object_unref(app);
+    result.code = Association::kFoundCode;
+    return result;
+}
+
+}  // namespace platform

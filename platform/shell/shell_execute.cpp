@@ -1,0 +1,129 @@
+#include "platform/shell/shell_execute.h"
+
+#include "platform/shell/desktop_entry.h"
+#include "platform/shell/launch_association.h"
+#include "platform/shell/opener.h"
+#include "platform/shell/paths.h"
+#include "platform/shell/print_service.h"
+#include "platform/shell/process_start.h"
+#include "platform/shell/shortcut.h"
+#include "platform/shell/windows_programs.h"
+#include "platform/system/drives.h"
+#include "platform/win_constants.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+
+bool isDriveRoot(const QString &file)
+{
+    static const QRegularExpression root(QStringLiteral("^[A-Za-z]:[\\\\/]?$"));
+    return root.match(file).hasMatch();
+}
+
+LaunchResult notFound(const QString &path)
+{
+    return LaunchResult::failure(QFileInfo(path).dir().exists() ? ERROR_FILE_NOT_FOUND
+                                                                : ERROR_PATH_NOT_FOUND);
+}
+
+LaunchResult launchEntry(const QString &path, const ShellExecuteRequest &request)
+{
+    const std::optional<DesktopEntry> entry = readDesktopEntry(path);
+    if (!entry)
+        return LaunchResult::failure(ERROR_BAD_FORMAT, QStringLiteral("Not a desktop entry."));
+    if (entry->type == QLatin1String("Link")) {
+        if (entry->url.isEmpty())
+            return LaunchResult::failure(SE_ERR_NOASSOC);
+        return opener().openUri(entry->url, request.directory);
+    }
+    const std::optional<QStringList> words = splitParameters(request.parameters);
+    if (!words)
+        return LaunchResult::failure(ERROR_INVALID_PARAMETER,
+                                     QStringLiteral("The parameters have mismatched quotation marks."));
+    QStringList uris;
+    for (const QString &word : *words)
+        uris << uriForArgument(word, request.directory);
+    return opener().launchDesktopEntry(path, uris, request.directory);
+}
+
+}  // namespace
+
+bool hasProgramExtension(const QString &file)
+{
+    const QString upper = file.toUpper();
+    for (const char *ext : {".EXE", ".COM", ".BAT", ".PIF", ".CMD"})
+        if (upper.endsWith(QLatin1String(ext)))
+            return true;
+    return false;
+}
+
+LaunchResult shellExecute(const ShellExecuteRequest &request)
+{
+    const QString verb = request.verb.toLower();
+    if (!verb.isEmpty() && verb != QLatin1String("open") && verb != QLatin1String("explore")
+        && verb != QLatin1String("print"))
+        return LaunchResult::failure(SE_ERR_NOASSOC);
+    const QString &file = request.file;
+    if (file.isEmpty())
+        return LaunchResult::failure(ERROR_FILE_NOT_FOUND);
+
+    if (isDriveRoot(file)) {
+        const std::optional<QString> mount = driveMountPoint(file);
+        if (!mount)
+            return LaunchResult::failure(ERROR_PATH_NOT_FOUND);
+        return opener().openUri(fileUri(*mount), request.directory);
+    }
+    if (looksLikeUri(file) && !file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        if (verb == QLatin1String("print"))
+            return LaunchResult::failure(SE_ERR_NOASSOC);
+        return opener().openUri(file, request.directory);
+    }
+
+    QString path;
+    if (file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        path = QUrl(file).toLocalFile();
+        if (path.isEmpty())
+            return LaunchResult::failure(ERROR_FILE_NOT_FOUND);
+    } else {
+        const QDir base(request.directory.isEmpty() ? QDir::currentPath() : request.directory);
+        path = QDir::cleanPath(base.absoluteFilePath(file));
+        if (!QFileInfo::exists(path) && !file.contains('/')) {
+            const QString onPath = resolveProgramPath(file);
+            if (!onPath.isEmpty())
+                path = onPath;
+        }
+    }
+
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (const std::optional<WindowsProgram> program = windowsProgramFromName(file))
+            return launchWindowsProgram(*program, request.parameters, request.directory);
+        return notFound(path);
+    }
+    if (verb == QLatin1String("print")) {
+        if (info.isDir())
+            return LaunchResult::failure(SE_ERR_NOASSOC);
+        return printFile(path);
+    }
+    if (info.isDir())
+        return opener().openUri(fileUri(path), request.directory);
+    if (isShortcutPath(path))
+        return launchEntry(path, request);
+    if (isExecutableFile(path) || hasProgramExtension(path)) {
+        ProcessRequest start;
+        start.program = path;
+        start.parameters = request.parameters;
+        start.directory = request.directory;
+        start.showState = request.showState;
+        return createProcess(start);
+    }
+    return opener().openUri(fileUri(path), request.directory);
+}
+
+}  // namespace platform
