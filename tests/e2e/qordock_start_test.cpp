@@ -109,6 +109,13 @@ TEST_F(QorDockStart, ShowsTheBarWindow)
                            << text(answered.join(", ")) << "\n"
                            << text(desktop().describeWindows());
 
+    // Then the first-run question; "No" opens nothing (Yes would open the help book).
+    if (auto question = desktop().findWindow("QorDock Setup", 3000)) {
+        ASSERT_TRUE(desktop().activate(*question));
+        ASSERT_TRUE(desktop().key("alt+n"));
+        EXPECT_TRUE(desktop().waitForWindowGone(*question, 3000));
+    }
+
     const auto rect = desktop().windowGeometry(*barWindow);
     ASSERT_TRUE(rect);
     EXPECT_FALSE(rect->isEmpty());
