@@ -53,8 +53,12 @@ Bitmap *bitmapResource(const QString &name)
     return bitmap;
 }
 
+// A key without MainRect leaves it empty: the bar then keeps its place rather than shrinking
+// to nothing.
 void moveToMainRect(BarWindow *bar)
 {
+    if (mainRect.right <= mainRect.left || mainRect.bottom <= mainRect.top)
+        return;
     bar->MoveWindow(mainRect.left, mainRect.top, mainRect.right - mainRect.left,
                     mainRect.bottom - mainRect.top, TRUE);
 }
