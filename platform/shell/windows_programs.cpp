@@ -9,6 +9,7 @@
 #include "platform/win_constants.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <mutex>
 
@@ -198,6 +199,8 @@ LaunchResult launchWindowsProgram(WindowsProgram program, const QString &paramet
         }
         if (folder.isEmpty())
             folder = homeDirectory();
+        if (!QFileInfo(QDir(directory.isEmpty() ? QDir::currentPath() : directory).absoluteFilePath(folder)).isDir())
+            return LaunchResult::failure(ERROR_PATH_NOT_FOUND);
         return launchWithFiles(*entry, {folder}, directory);
     }
     case WindowsProgram::Control:

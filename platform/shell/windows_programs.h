@@ -2,6 +2,7 @@
 // The well-known Windows programs that items from old settings and the first-run set name,
 // each run as its counterpart among the installed desktop entries, chosen by category:
 //   EXPLORER.EXE  the file manager (FileManager) on the folder or drive root given, else home
+//                 (3 when that is no folder)
 //   CONTROL.EXE   the system settings (Settings; an entry named "...Settings..." first); with a
 //                 .desktop argument, that settings entry itself
 //   NOTEPAD.EXE, SYSEDIT.EXE  a text editor (TextEditor)
