@@ -141,8 +141,9 @@ TEST(PeIcons, CorruptedGroupsAndImagesGiveNoIconAndNoCrash)
         const QString path = env.writeFile("cut.exe", b);
         const ExtractedIcon r = ExtractIcon(path, 1);
         EXPECT_FALSE(r.found()) << cut;
-        if (cut >= 0x200)
+        if (cut >= 0x200) {
             EXPECT_FALSE(r.notIconFile()) << cut;   // still a program, only without icons
+        }
     }
 
     // A group claiming more entries than it holds gives the images it does name.
