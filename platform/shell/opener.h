@@ -32,4 +32,9 @@ void setOpener(Opener *replacement);
 // The GIO opener (what opener() gives without a replacement).
 Opener &desktopOpener();
 
+// An address in the application registered for it (a web page in the default browser).
+LaunchResult openUri(const QString &uri);
+// A folder in the default file manager; 3 when it is no folder.
+LaunchResult openFolder(const QString &path);
+
 }  // namespace platform

@@ -21,8 +21,11 @@ namespace platform {
 // creation flags mixed in (CREATE_SEPARATE_WOW_VDM) are ignored.
 int niceForPriorityClass(DWORD priorityClass);
 
-// Sets the nice value of a running process; false when refused (raising the priority needs a
-// privilege the bar normally lacks, and a refusal is then ignored by the callers).
+// Sets the nice value of a running process (SetPriorityClass after a start through the shell);
+// false when refused (raising the priority needs a privilege the bar normally lacks, and a
+// refusal is then ignored by the callers). Nice values belong to threads: this reaches the
+// process's main thread, so threads it started before keep theirs. createProcess gives the
+// priority from the start instead.
 bool setPriorityClass(const ProcessHandle &process, DWORD priorityClass);
 
 // Splits a parameter text by the POSIX shell rules (quotes, backslashes; $, ;, | and globs are

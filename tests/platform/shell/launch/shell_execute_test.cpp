@@ -1,3 +1,4 @@
+#include "platform/shell/opener.h"
 #include "platform/shell/opener_recording.h"
 #include "platform/shell/print_service.h"
 #include "platform/shell/shell_execute.h"
@@ -171,6 +172,30 @@ TEST(PrintService, FilesPrintersAndQueuePages)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], (OpenerCall{OpenerCall::Uri, "http://localhost:631/printers/Office%20Laser", {}, {}}));
     EXPECT_EQ(calls[1], (OpenerCall{OpenerCall::DesktopEntry, tool, {}, {}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Opener, FoldersAndAddresses)
+{
+    TempEnv env;
+    RecordingOpener opened;
+    ASSERT_TRUE(openFolder(env.root()).ok());
+    EXPECT_EQ(openFolder(env.root() + "/none").error, ERROR_PATH_NOT_FOUND);
+    ASSERT_TRUE(openUri("https://example.org/").ok());
+    {
+        RecordingOpener inner;
+        openUri("https://inner.example/");
+        EXPECT_EQ(inner.calls().size(), 1u);
+    }
+    openUri("https://outer.example/");  // the outer recorder is back in place
+    const std::vector<OpenerCall> calls = opened.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].target, fileUri(env.root()));
+    EXPECT_EQ(calls[1].target, "https://example.org/");
+    EXPECT_EQ(calls[2].target, "https://outer.example/");
 }
 
 }  // namespace
