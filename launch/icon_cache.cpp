@@ -1,0 +1,257 @@
+#include "launch/icon_cache.h"
+
+#include "app/app_state.h"
+#include "bar/bar_window.h"
+#include "items/bar_item.h"
+#include "items/item_paths.h"
+#include "launch/item_icon.h"
+#include "platform/shell/paths.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+#include "platform/win_constants.h"
+
+#include <QFile>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kFormatBytes = 3;
+constexpr char kFileName[] = "QORDOCK.BCF";
+constexpr char kMagic[8] = {'Q', 'O', 'R', 'B', 'I', 'T', 'M', '\0'};
+
+int entryStride = 0;   // set when the file is accepted
+
+uint16_t get16(const QByteArray &b, int at)
+{
+    return uint16_t(uchar(b[at]) | (uchar(b[at + 1]) << 8));
+}
+
+void put16(QByteArray &b, int at, uint16_t v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+
+QByteArray zeroTerminatedField(const QByteArray &b, int at, int size)
+{
+    const QByteArray field = b.mid(at, size);
+    const qsizetype end = field.indexOf('\0');
+    return end < 0 ? field : field.left(end);
+}
+
+// The text cut to at most maxBytes bytes of UTF-8 without splitting a character.
+QByteArray cutUtf8(const QString &text, int maxBytes)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray c = text.mid(i, n).toUtf8();
+        if (out.size() + c.size() > maxBytes)
+            break;
+        out += c;
+        i += n;
+    }
+    return out;
+}
+
+std::FILE *openFile(const QString &path, const char *mode)
+{
+    return std::fopen(QFile::encodeName(path).constData(), mode);
+}
+
+void closeAndForget()
+{
+    if (appState->iconCacheFile)
+        std::fclose(appState->iconCacheFile);
+    appState->iconCacheFile = nullptr;
+}
+
+bool matchesDisplay(const IconCacheHeader &header)
+{
+    return header.imageSize == iconColourBytes() + kIconMaskBytes &&
+           header.iconWidth == platform::GetSystemMetrics(SM_CXICON) &&
+           header.iconHeight == platform::GetSystemMetrics(SM_CYICON) &&
+           header.version == kIconCacheVersion;
+}
+
+}  // namespace
+
+QByteArray iconCacheUserName(const QString &userName)
+{
+    return cutUtf8(userName.left(kIconCacheUserBytes - 1), kIconCacheUserBytes - 1);
+}
+
+IconCacheHeader IconCacheHeader::current()
+{
+    IconCacheHeader h;
+    h.userName = iconCacheUserName(appState->userName);
+    h.windowsDir = cutUtf8(platform::windowsDirectory(), kIconCacheWindowsDirBytes - 1);
+    h.iconWidth = uint16_t(platform::GetSystemMetrics(SM_CXICON));
+    h.iconHeight = uint16_t(platform::GetSystemMetrics(SM_CYICON));
+    h.imageSize = uint16_t(iconColourBytes() + kIconMaskBytes);
+    return h;
+}
+
+std::optional<IconCacheHeader> IconCacheHeader::parse(const QByteArray &b)
+{
+    if (b.size() < kIconCacheHeaderSize)
+        return std::nullopt;
+    IconCacheHeader h;
+    h.version = get16(b, 0);
+    h.userName = zeroTerminatedField(b, 10, kIconCacheUserBytes);
+    h.windowsDir = zeroTerminatedField(b, 30, kIconCacheWindowsDirBytes);
+    h.iconWidth = get16(b, 290);
+    h.iconHeight = get16(b, 292);
+    h.imageSize = get16(b, 294);
+    return h;
+}
+
+QByteArray IconCacheHeader::toBytes() const
+{
+    QByteArray b(kIconCacheHeaderSize, '\0');
+    put16(b, 0, version);
+    std::memcpy(b.data() + 2, kMagic, sizeof kMagic);
+    std::memcpy(b.data() + 10, userName.constData(),
+                size_t(std::min<qsizetype>(userName.size(), kIconCacheUserBytes - 1)));
+    std::memcpy(b.data() + 30, windowsDir.constData(),
+                size_t(std::min<qsizetype>(windowsDir.size(), kIconCacheWindowsDirBytes - 1)));
+    put16(b, 290, iconWidth);
+    put16(b, 292, iconHeight);
+    put16(b, 294, imageSize);
+    return b;
+}
+
+QString iconCachePath()
+{
+    return ExpandPath(appState->dataPath) + QLatin1String(kFileName);
+}
+
+int iconCacheStride()
+{
+    return iconColourBytes() + kIconMaskBytes + kFormatBytes;
+}
+
+void OpenIconCache()
+{
+    if (appState->iconCacheFailed)
+        return;
+    closeAndForget();
+    std::FILE *file = openFile(iconCachePath(), "rb");
+    if (!file)
+        return;   // the icons are extracted instead
+    QByteArray bytes(kIconCacheHeaderSize, '\0');
+    const size_t got = std::fread(bytes.data(), 1, size_t(bytes.size()), file);
+    const std::optional<IconCacheHeader> header =
+        got == size_t(kIconCacheHeaderSize) ? IconCacheHeader::parse(bytes) : std::nullopt;
+    if (!header || !matchesDisplay(*header)) {
+        std::fclose(file);
+        return;
+    }
+
+    const QByteArray user = iconCacheUserName(appState->userName);
+    if (header->userName != user && !appState->userName.isEmpty() && !appState->ignoreCacheWarning) {
+        std::fclose(file);
+        appState->iconCacheFailed = 1;
+        platform::AfxMessageBox(
+            QStringLiteral("QorDock could not use the cache file because the data\npath you have "
+                           "chosen is being used by user:\n[%1]\nand you are user:\n[%2]\n\n"
+                           "Please set a unique data path in Preferences\nor delete the current "
+                           "QORDOCK.BCF file.")
+                .arg(QString::fromUtf8(header->userName), appState->userName),
+            MB_ICONHAND);
+        return;
+    }
+
+    const QByteArray windowsDir = platform::windowsDirectory().toUtf8();
+    if (!windowsDir.contains(header->windowsDir) && !appState->ignoreCacheWarning) {
+        std::fclose(file);
+        appState->iconCacheFailed = 1;
+        platform::AfxMessageBox(
+            QStringLiteral("QorDock could not use the icon cache file currently\nspecified in "
+                           "Preferences.\n\nThe existing icon cache file is being used by another\n"
+                           "version of Windows installed in:\n%1\n\nPlease set a unique data path "
+                           "in Preferences\nor delete the current QORDOCK.BCF file.")
+                .arg(QString::fromUtf8(header->windowsDir)),
+            MB_ICONHAND);
+        return;
+    }
+
+    appState->iconCacheFile = file;
+    entryStride = iconCacheStride();
+}
+
+int ReadCacheEntry(int index, BarItem *item)
+{
+    if (!appState->iconCacheFile)
+        OpenIconCache();
+    std::FILE *file = appState->iconCacheFile;
+    if (!file || index < 0)
+        return 0;
+    const long long at = kIconCacheHeaderSize + (long long)index * entryStride;
+    if (std::fseek(file, long(at), SEEK_SET) != 0)
+        return 0;
+    unsigned char format[kFormatBytes];
+    if (std::fread(format, 1, kFormatBytes, file) != kFormatBytes)
+        return 0;
+    const int colourBytes = format[0] * format[1] * format[2] * 32;
+    if (colourBytes != iconColourBytes())
+        return 0;
+    std::vector<BYTE> mask(kIconMaskBytes);
+    std::vector<BYTE> colour(static_cast<size_t>(colourBytes));
+    if (std::fread(mask.data(), 1, mask.size(), file) != mask.size() ||
+        std::fread(colour.data(), 1, colour.size(), file) != colour.size())
+        return 0;
+    item->IconPlanes = format[0];
+    item->IconWidthUnit = format[1];
+    item->IconBitsPixel = format[2];
+    item->MaskBits = std::move(mask);
+    item->IconBits = std::move(colour);
+    return 1;
+}
+
+void CloseIconCache()
+{
+    closeAndForget();
+}
+
+void WriteIconCache(BarWindow *bar)
+{
+    if (appState->iconCacheFailed || !bar)
+        return;
+    // A file still open for reading would see the rewrite half done.
+    closeAndForget();
+    const int colourBytes = iconColourBytes();
+    std::FILE *file = openFile(iconCachePath(), "wb");
+    bool ok = file && std::fwrite(IconCacheHeader::current().toBytes().constData(), 1,
+                                  kIconCacheHeaderSize, file) == size_t(kIconCacheHeaderSize);
+    const std::vector<BYTE> padding(size_t(colourBytes), 0);
+    int next = 0;
+    for (BarItem *item : bar->Items) {
+        if (item->TheApp.contains(QLatin1String("QORDRIVE"))) {
+            item->ICFIndex = -1;
+            continue;
+        }
+        item->ICFIndex = next++;
+        if (!ok)
+            continue;
+        const BYTE format[kFormatBytes] = {item->IconPlanes, item->IconWidthUnit, item->IconBitsPixel};
+        std::vector<BYTE> mask = item->MaskBits;
+        mask.resize(kIconMaskBytes, 0);
+        const size_t colour = std::min(item->IconBits.size(), size_t(colourBytes));
+        ok = std::fwrite(format, 1, kFormatBytes, file) == kFormatBytes &&
+             std::fwrite(mask.data(), 1, mask.size(), file) == mask.size() &&
+             std::fwrite(item->IconBits.data(), 1, colour, file) == colour &&
+             std::fwrite(padding.data(), 1, size_t(colourBytes) - colour, file) ==
+                 size_t(colourBytes) - colour;
+    }
+    if (file && std::fclose(file) != 0)
+        ok = false;
+    if (!ok) {
+        // Indices into a file that was not (completely) written would point at another item's
+        // icon in whatever file is there: let the next start extract them instead.
+        for (BarItem *item : bar->Items)
+            item->ICFIndex = -1;
+    }
+}

@@ -1,0 +1,146 @@
+#include "launch/item_icon.h"
+
+#include "app/app_state.h"
+#include "bar/bar_window.h"
+#include "items/bar_item.h"
+#include "items/item_paths.h"
+#include "items/tool_kind.h"
+#include "launch/icon_cache.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/shell/icon.h"
+#include "platform/shell/icon_bits.h"
+#include "platform/shell/icon_extract.h"
+#include "platform/shell/icon_resource.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+int toolIconResource(int kind)
+{
+    switch (kind) {
+    case ToolKind::Run: return 1090;
+    case ToolKind::Print: return 1226;
+    case ToolKind::Exit: return 1213;
+    case ToolKind::Group: return 1001;
+    case ToolKind::Note: return 1433;
+    case ToolKind::Config: return 1500;
+    case ToolKind::Url: return 32534;
+    default: return 0;
+    }
+}
+
+platform::Icon defaultIcon()
+{
+    return appState ? platform::Icon(appState->defaultIcon) : platform::Icon();
+}
+
+bool fileExists(const QString &path)
+{
+    std::error_code error;
+    return !path.isEmpty() && std::filesystem::exists(QFile::encodeName(path).toStdString(), error);
+}
+
+// The icon a file shows of itself or of its type: its own first icon when it has one (a
+// program, an icon file, a picture, a desktop entry), else the icon of its type. Nothing for a
+// file that is not there.
+platform::Icon associatedIcon(const QString &path)
+{
+    const platform::ExtractedIcon own = platform::ExtractIcon(path, 0);
+    if (own.found())
+        return own.icon;
+    if (!fileExists(path))
+        return {};
+    return platform::ExtractAssociatedIcon(path);
+}
+
+}  // namespace
+
+int iconColourBytes()
+{
+    const int planes = appState ? appState->screenPlanes : 1;
+    const int bitsPixel = appState ? appState->screenBitsPixel : 32;
+    return planes * bitsPixel * 128;
+}
+
+void LoadItemIcon(BarItem *item)
+{
+    item->IconBits.assign(size_t(iconColourBytes()), 0);
+    item->MaskBits.assign(kIconMaskBytes, 0);
+    item->IconPlanes = BYTE(appState ? appState->screenPlanes : 1);
+    item->IconWidthUnit = 4;
+    item->IconBitsPixel = BYTE(appState ? appState->screenBitsPixel : 32);
+
+    const bool hasIconFile = !item->IconPath.isEmpty() && item->IconPath.contains(QLatin1Char('.'));
+    if (item->Kind == ToolKind::Program || item->Kind == ToolKind::Drive || hasIconFile) {
+        if (item->Kind == ToolKind::Drive)
+            return;   // a drive draws itself
+        if (item->ICFIndex >= 0 && appState && !appState->disableIconCache &&
+            ReadCacheEntry(item->ICFIndex, item))
+            return;
+        ExtractItemIcon(item, item->IconPath);
+        return;
+    }
+    if (const int id = toolIconResource(item->Kind)) {
+        IconToBits(item, platform::resourceIcon(platform::ResId::of(id)));
+        return;
+    }
+    IconToBits(item, defaultIcon());
+}
+
+int ExtractItemIcon(BarItem *item, const QString &iconFile)
+{
+    platform::Icon icon;
+    if (!iconFile.isEmpty()) {
+        const QString file = ExpandPath(iconFile);
+        const platform::ExtractedIcon extracted = platform::ExtractIcon(file, item->IconIndex);
+        if (extracted.found())
+            icon = extracted.icon;
+    }
+    if (icon.isNull())
+        icon = associatedIcon(QString(ExpandPath(item->TheApp)));
+    if (icon.isNull())
+        icon = defaultIcon();
+    IconToBits(item, icon);
+    if (item->Owner && item->Owner->IsWindow())
+        item->Owner->InvalidateRect(&item->ItemRect, FALSE);
+    return 1;
+}
+
+void IconToBits(BarItem *item, const platform::Icon &icon)
+{
+    const platform::IconBits bits = platform::IconBits::fromIcon(icon);
+    item->IconPlanes = BYTE(appState ? appState->screenPlanes : 1);
+    item->IconWidthUnit = 4;
+    item->IconBitsPixel = BYTE(appState ? appState->screenBitsPixel : 32);
+    const size_t colourBytes = size_t(iconColourBytes());
+    item->IconBits.assign(colourBytes, 0);
+    item->MaskBits.assign(kIconMaskBytes, 0);
+    std::memcpy(item->MaskBits.data(), bits.mask.constData(),
+                std::min<size_t>(kIconMaskBytes, size_t(bits.mask.size())));
+    std::memcpy(item->IconBits.data(), bits.colour.constData(),
+                std::min(colourBytes, size_t(bits.colour.size())));
+}
+
+ItemBitmaps BitsToBitmaps(const BarItem *item)
+{
+    ItemBitmaps out;
+    const int rowBytes = 4 * item->IconBitsPixel;
+    const size_t colourBytes = size_t(item->IconPlanes) * item->IconBitsPixel * 128;
+    if (item->IconPlanes != 1 || item->IconBits.size() < colourBytes ||
+        item->MaskBits.size() < size_t(kIconMaskBytes))
+        return out;
+    platform::BITMAP colour{0, 32, 32, rowBytes, item->IconPlanes, item->IconBitsPixel,
+                            item->IconBits.data()};
+    platform::BITMAP mask{0, 32, 32, 4, 1, 1, item->MaskBits.data()};
+    auto colourBitmap = std::make_unique<platform::Bitmap>();
+    auto maskBitmap = std::make_unique<platform::Bitmap>();
+    if (!colourBitmap->CreateBitmapIndirect(&colour) || !maskBitmap->CreateBitmapIndirect(&mask))
+        return out;
+    out.colour = std::move(colourBitmap);
+    out.mask = std::move(maskBitmap);
+    return out;
+}
