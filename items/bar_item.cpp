@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "bar/bar_window.h"
+#include "launch/item_icon.h"
 #include "platform/ui/hot_key_service.h"
 
 #include <algorithm>
@@ -118,13 +119,7 @@ void BarItem::registerAsTool()
 
 void BarItem::LoadIconBits()
 {
-    // The icon images come from the icon cache or the icon file; until they are extracted the
-    // buffers stay empty and drawing falls back to the default icon.
-    IconBits.clear();
-    MaskBits.clear();
-    IconPlanes = BYTE(appState ? appState->screenPlanes : 1);
-    IconBitsPixel = BYTE(appState ? appState->screenBitsPixel : 32);
-    IconWidthUnit = 4;
+    LoadItemIcon(this);
 }
 
 void BarItem::Remove()
