@@ -4,6 +4,7 @@
 #include "app/item_records.h"
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
+#include "launch/icon_cache.h"
 #include "platform/registry/registry_key.h"
 #include "platform/registry/registry_transaction.h"
 #include "platform/ui/message_box.h"
@@ -165,7 +166,10 @@ void closeTool(Tool *tool)
 // those parts keeps anything to do here yet.
 void bringBackTuckedBar(BarWindow *) {}
 void writeNotesFile() {}
-void writeIconCacheFile() {}
+void writeIconCacheFile()
+{
+    WriteIconCache(appState->barWindow);
+}
 void loadNotesFile() {}
 void openGroupBar(BarItem *) {}
 
