@@ -60,6 +60,35 @@ public:
     std::vector<WORD> TabGroups;
     std::vector<WORD> TabRowOf;
 
+    // ---------------------------------------------------------------- layout, painting, tabs
+    // Makes group current, decides the shown items, resizes and re-places.
+    void ShowGroup(int group);
+    // Takes an outer window size, recounts TabRows and returns the outer size holding whole
+    // cells (exactly the cells needed under automatic sizing).
+    void FitToCells(int &cx, int &cy);
+    // Gives every fixed tool and every shown item its cell for the current client size.
+    void PlaceItems();
+    // PlaceItems for that outer size; (0, 0) uses the current window size.
+    void Relayout(int cx, int cy);
+    // The bar of the application whose PopupGroup is group, else null.
+    static BarWindow *FindPopupBar(int group);
+    // The group of the tab under a client point of the main bar, or -99.
+    int HitTestTab(int x, int y);
+    // A click on a tab switches to its group; FALSE when no tab is under the point.
+    BOOL TabClick(UINT flags, int x, int y);
+    // A dragged item released over the bar: onto the group of the tab under pt (with copy, a
+    // copy of it).
+    void DropItemOnTab(BarItem *item, POINT pt, BOOL copy);
+
+    void OnWindowPosChanging(platform::WINDOWPOS *pos) override;
+    void OnGetMinMaxInfo(platform::MINMAXINFO *info) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnMove(int x, int y) override;
+    void OnDisplayChange(int bitsPerPixel, int cx, int cy) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(platform::DeviceContext &dc) override;
+    // ---------------------------------------------------------------- end of layout block
+
 private:
     // The menus, the extended system menu and the tray icon of the bar are made here.
     void AddMenusAndTrayIcon();
