@@ -12,26 +12,23 @@
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/sys_colors.h"
 #include "platform/res/resource_script.h"
+#include "platform/shell/help_book.h"
+#include "platform/shell/opener.h"
 #include "platform/shell/paths.h"
+#include "platform/shell/process_start.h"
 #include "platform/system/system_info.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
-#include <QUrl>
 #include <cstring>
 
 using namespace platform;
 
 namespace {
 
-BarApp::HelpOpener helpOpener;
 BarApp::CompanionStarter companionStarter;
-// The companion runs as long as the bar does and ends with it.
-std::unique_ptr<QProcess> companion;
 
 QImage iconResource(const ResId &id)
 {
@@ -326,7 +323,6 @@ int BarApp::ExitInstance()
     }
     removeTabKeyHook();
     std::memset(scratchBuffer, 0, sizeof scratchBuffer);
-    companion.reset();
     return 1;
 }
 
@@ -337,31 +333,14 @@ void BarApp::startCompanion()
         companionStarter(program);
         return;
     }
-    if (!QFileInfo(program).isExecutable())
-        return;
-    companion = std::make_unique<QProcess>();
-    companion->setProgram(program);
-    companion->setStandardOutputFile(QProcess::nullDevice());
-    companion->setStandardErrorFile(QProcess::nullDevice());
-    companion->start();
+    // It may be missing; the resource tool then shows zeros.
+    if (QFileInfo(program).isExecutable())
+        createProcessWithArguments(program, {}, {});
 }
 
 void BarApp::openHelp(int context)
 {
-    QUrl url = QUrl::fromLocalFile((appState ? appState->programDir : programDirectory()) +
-                                   QStringLiteral("help/index.html"));
-    if (context != 0)
-        url.setFragment(QStringLiteral("context-%1").arg(context));
-    const QString text = url.toString();
-    if (helpOpener)
-        helpOpener(text);
-    else
-        QDesktopServices::openUrl(url);
-}
-
-BarApp::HelpOpener BarApp::setHelpOpener(HelpOpener opener)
-{
-    return std::exchange(helpOpener, std::move(opener));
+    opener().openUri(helpBookUri(context ? std::optional<int>(context) : std::nullopt), {});
 }
 
 BarApp::CompanionStarter BarApp::setCompanionStarter(CompanionStarter starter)

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-class QProcess;
 class SplashWindow;
 
 class BarApp {
@@ -24,12 +23,8 @@ public:
     const QString &commandLine() const { return commandLine_; }
 
     // Opens the help book at a help context (0: its contents page): the page
-    // help/index.html#context-N beside the program, in the default browser.
+    // help/index.html#context-N beside the program, with the user's browser.
     static void openHelp(int context);
-    // What opens a help page (the default browser); tests put their own in. Returns the
-    // previous one; an empty function restores the default.
-    using HelpOpener = std::function<void(const QString &url)>;
-    static HelpOpener setHelpOpener(HelpOpener opener);
     // What starts the resource companion (a program path; started hidden, the outcome does not
     // matter); tests put their own in. Returns the previous one; empty restores the default.
     using CompanionStarter = std::function<void(const QString &program)>;

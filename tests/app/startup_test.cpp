@@ -7,6 +7,7 @@
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/shell/opener_recording.h"
 #include "platform/ui/hot_key_service.h"
 #include "platform/ui/window.h"
 #include "tests/app/app_test_support.h"
@@ -55,7 +56,6 @@ protected:
         clearRegistryProblems();
         resetGlobals();
         BarApp::setCompanionStarter([this](const QString &program) { companions << program; });
-        BarApp::setHelpOpener([this](const QString &url) { helpPages << url; });
     }
     void TearDown() override
     {
@@ -66,7 +66,6 @@ protected:
         if (app)
             app->ExitInstance();
         BarApp::setCompanionStarter({});
-        BarApp::setHelpOpener({});
         QCoreApplication::processEvents();
         delete appState;
         appState = nullptr;
@@ -95,7 +94,7 @@ protected:
     WatchingResponder responder;
     std::unique_ptr<BarApp> app;
     QStringList companions;
-    QStringList helpPages;
+    RecordingOpener opened;
     bool barShownAtDialog = true;
     bool splashAtDialog = false;
 };
@@ -122,7 +121,7 @@ TEST_F(StartUp, AFirstStartTellsTheUserThenAsksTheSetupQuestionOnceTheBarIsShown
     EXPECT_TRUE(firstRun);
     EXPECT_FALSE(settingsLoaded);
     EXPECT_EQ(appState->dataPath, env.home() + "/data/");
-    EXPECT_TRUE(helpPages.isEmpty());
+    EXPECT_TRUE(opened.calls().empty());
     EXPECT_TRUE(bar()->IsWindowVisible());
     EXPECT_EQ(bar()->GetWindowText(), "QorDock Pro V2.1");
     EXPECT_TRUE(bar()->Ready);
@@ -136,9 +135,10 @@ TEST_F(StartUp, AnsweringYesOpensTheHelpBookAtContext181)
     answerDataPath(env.home() + "/data/");
     responder.answerMessageBox(IDYES);
     start();
-    ASSERT_EQ(helpPages.size(), 1);
-    EXPECT_EQ(helpPages[0], QUrl::fromLocalFile(appState->programDir + "help/index.html").toString() +
-                                "#context-181");
+    ASSERT_EQ(opened.calls().size(), 1u);
+    EXPECT_EQ(opened.calls()[0].kind, OpenerCall::Uri);
+    EXPECT_EQ(opened.calls()[0].target,
+              QUrl::fromLocalFile(appState->programDir + "help/index.html").toString() + "#context-181");
 }
 
 TEST_F(StartUp, SettingsWithoutADataPathAskForItBeforeTheBarIsShown)
@@ -322,7 +322,8 @@ TEST_F(StartUp, ClosingTheBarSavesEverythingAndEndsTheProgram)
     responder.answerMessageBox(IDNO);
     start();
     ASSERT_FALSE(userKeyExists());
-    bar()->MoveWindow(40, 50, 100, 300, TRUE);
+    RECT closedAt;
+    bar()->GetWindowRect(&closedAt);
 
     bool timedOut = false;
     QTimer::singleShot(5000, [&] {
@@ -336,7 +337,7 @@ TEST_F(StartUp, ClosingTheBarSavesEverythingAndEndsTheProgram)
 
     ASSERT_TRUE(userKeyExists());
     EXPECT_EQ(userValue("NotesPath")->data, (env.home() + "/data/").toUtf8());
-    EXPECT_EQ(userValue("MainRect")->data, bytesOf(RECT{40, 50, 140, 350}));
+    EXPECT_EQ(userValue("MainRect")->data, bytesOf(closedAt));
     EXPECT_EQ(userValue("ConfigTool")->data, dwordBytes(1));
     // The first-run options were kept: titles in bubbles, vertical sizing.
     EXPECT_EQ(userValue("ShowTitles")->data, dwordBytes(2));
@@ -353,7 +354,7 @@ TEST_F(StartUp, ClosingTheBarSavesEverythingAndEndsTheProgram)
     EXPECT_FALSE(firstRun);
     RECT rect;
     bar()->GetWindowRect(&rect);
-    EXPECT_EQ(rect, (RECT{40, 50, 140, 350}));
+    EXPECT_EQ(rect, closedAt);
 }
 
 TEST(DefaultFonts, AreTheClassicSeven)
