@@ -84,9 +84,15 @@ TEST_F(StartUpEndToEnd, AFreshUserIsToldOnceAndTheSettingsOutliveTheBar)
     ASSERT_TRUE(desktop().waitForWindowGone(*setup, 5000));
 
     // Nothing is written until the bar is closed.
-    EXPECT_FALSE(exportSettings("before.reg").contains("\"NumApps\""));
-    ASSERT_TRUE(desktop().activate(*bar));
-    ASSERT_TRUE(desktop().key("alt+F4"));
+    const ToolResult before = session().run(
+        program("qordock"), {"--export-registry", session().env().root() + "/before.reg"}, 20000);
+    EXPECT_NE(before.exitCode, 0) << text(before.describe());
+    EXPECT_TRUE(before.err.contains("no saved settings")) << text(before.describe());
+
+    // The close box sits at the right end of the bar's own caption.
+    const std::optional<QRect> frame = desktop().windowGeometry(*bar);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(desktop().click(QPoint(frame->right() - 13, frame->top() + 13)));
     const std::optional<int> exit = first.waitForExit(15000);
     ASSERT_TRUE(exit) << text(first.describe());
     EXPECT_EQ(*exit, 0) << text(first.stderrText());
