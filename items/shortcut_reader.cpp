@@ -1,6 +1,7 @@
 #include "items/shortcut_reader.h"
 
 #include "items/item_paths.h"
+#include "platform/shell/launch_association.h"
 #include "platform/shell/shortcut.h"
 
 namespace {
@@ -50,7 +51,12 @@ LONG ReadShortcut(platform::Window *, const QString &linkPath, ShortcutFields *f
         const QString document = fields->target;
         // Parameters are split by the shell's quoting rules when the program starts.
         fields->arguments = platform::shellQuote(document);
-        fields->target = findExecutable() ? findExecutable()(document) : QString();
+        if (findExecutable()) {
+            fields->target = findExecutable()(document);
+        } else {
+            const platform::Association association = platform::findExecutable(document);
+            fields->target = association.found() ? association.program : QString();
+        }
     }
     return result;
 }

@@ -25,7 +25,8 @@ constexpr LONG SHORTCUT_UNREADABLE = LONG(0x80004005);   // E_FAIL
 // SHORTCUT_UNREADABLE when the file cannot be read or is no desktop entry.
 LONG ReadShortcut(platform::Window *hwnd, const QString &linkPath, ShortcutFields *fields);
 
-// The program that opens a document (FindExecutable); empty when none is known. The launch
-// engine installs its association lookup here; until then no program is known.
+// Replaces the lookup of the program that opens a document (by default the desktop's default
+// application for it); the function returns empty when none is known. An empty function restores
+// the default.
 using FindExecutableFunction = std::function<QString(const QString &document)>;
 void setShortcutFindExecutable(FindExecutableFunction find);

@@ -81,3 +81,21 @@ TEST_F(ShortcutReaderTest, ADocumentBecomesTheArgumentOfTheProgramThatOpensIt)
 }
 
 }  // namespace
+
+namespace {
+
+// Without a replacement the desktop's default application for the document's type is asked;
+// in a fresh environment a text file has none, and a program is its own.
+TEST_F(ShortcutReaderTest, TheDefaultLookupAsksTheDesktop)
+{
+    const QString document = env.writeFile("docs/notes.txt", "text\n");
+    const QString link = env.writeFile("links/Notes.desktop",
+                                       ("[Desktop Entry]\nType=Application\nName=Notes\nExec=" + document + "\n").toUtf8());
+    env.set("XDG_DATA_DIRS", env.root() + "/no-system-data");
+    ShortcutFields f;
+    EXPECT_EQ(ReadShortcut(nullptr, link, &f), SHORTCUT_OK);
+    EXPECT_EQ(f.arguments, document);
+    EXPECT_TRUE(f.target.isEmpty()) << f.target.toStdString();
+}
+
+}  // namespace
