@@ -5,9 +5,12 @@
 #include "app/default_fonts.h"
 #include "app/logon_shell.h"
 #include "app/settings_store.h"
+#include "bar/bar_layout.h"
+#include "bar/bar_paint.h"
 #include "bar/bar_window.h"
 #include "bar/splash_window.h"
 #include "items/bar_item.h"
+#include "launch/icon_cache.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/sys_colors.h"
@@ -62,33 +65,18 @@ void moveToMainRect(BarWindow *bar)
 
 // ---------------------------------------------------------------- work of other parts
 // The places where start-up and shutdown hand over to parts of the bar that keep nothing to
-// do here yet: tabbed dialogs' Tab key, the tool windows, the bar's layout and tab strip, the
+// do here yet: tabbed dialogs' Tab key, the companion's window, the tool windows, the
 // keyboard hook, the start-up group, the resource poll and the tip of the day.
 void installTabKeyHook() {}
 void removeTabKeyHook() {}
 void closeRunningCompanion() {}
 void createToolWindows() {}
 void remeasureClock() {}
-void updateTabMetrics() {}
-void showGroup(BarWindow *, int) {}
 void installAppKeyboardHook() {}
 void removeAppKeyboardHook() {}
 void runStartupGroup() {}
 void startResourcePollThread() {}
 void offerTipOfTheDay() {}
-
-void loadBackgroundBitmap(BarWindow *bar)
-{
-    auto *bitmap = new Bitmap;
-    if (!bitmap->LoadBitmap(bar->Background)) {
-        delete bitmap;
-        return;
-    }
-    delete bar->BackgroundBitmap;
-    bar->BackgroundBitmap = bitmap;
-    bar->BackgroundWidth = bitmap->width();
-    bar->BackgroundHeight = bitmap->height();
-}
 
 WPARAM hotKeyWParam()
 {
@@ -235,12 +223,9 @@ BOOL BarApp::InitInstance()
 
     // 22-24
     loadSettings();
-    if (s.iconCacheFile) {
-        std::fclose(s.iconCacheFile);
-        s.iconCacheFile = nullptr;
-    }
+    CloseIconCache();
     if (!bar->Background.isEmpty())
-        loadBackgroundBitmap(bar);
+        SetBackground(bar->Background);
     if (s.dataPath.isEmpty()) {
         DataPathDialog dialog(bar);
         dialog.DoModal();
@@ -249,9 +234,9 @@ BOOL BarApp::InitInstance()
     // 25-27
     recreateFonts(s);
     remeasureClock();
-    updateTabMetrics();
+    UpdateTabMetrics();
     remeasureClock();
-    showGroup(bar, 0);
+    bar->ShowGroup(0);
     bar->SetWindowText(::loadString(500));
 
     // 28
@@ -278,7 +263,7 @@ BOOL BarApp::InitInstance()
         moveToMainRect(bar);
     bar->ShowWindow(SW_SHOWNORMAL);
     bar->SetForegroundWindow();
-    showGroup(bar, 0);
+    bar->ShowGroup(0);
     if (s.shellRegistered && s.runningAsShell)
         runStartupGroup();
     if (firstRun &&
@@ -289,7 +274,7 @@ BOOL BarApp::InitInstance()
     // 34-37
     startResourcePollThread();
     bar->Ready = 1;
-    showGroup(bar, 0);
+    bar->ShowGroup(0);
     if (settingsLoaded)
         moveToMainRect(bar);
     if (s.showTips)
