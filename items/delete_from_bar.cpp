@@ -50,8 +50,8 @@ bool isPrivateShortcutCopy(const QString &path)
 
 void relayout(BarWindow *bar)
 {
-    if (bar && bar->IsWindow())
-        bar->Invalidate(TRUE);
+    if (bar)
+        bar->Relayout(0, 0);
 }
 
 }  // namespace

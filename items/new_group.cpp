@@ -1,5 +1,6 @@
 #include "items/new_group.h"
 
+#include "bar/bar_layout.h"
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
 
@@ -19,8 +20,8 @@ BarItem *addNewGroup(BarWindow *bar, const QString &name)
     BarItem *item = new BarItem(bar, QStringLiteral("QORGROUP"), QString(), QString(), QString(), 0,
                                 name, 1, BYTE(bar->CurrentGroup), BYTE(group), 0, 0, 1, -1, nullptr,
                                 0, 0, 0x20);
-    if (bar->IsWindow())
-        bar->Invalidate(TRUE);
+    bar->Relayout(0, 0);
+    InvalidateTabs(bar);
     return item;
 }
 
@@ -28,7 +29,5 @@ void switchGroup(BarWindow *bar, int group)
 {
     if (!bar)
         return;
-    bar->CurrentGroup = group;
-    if (bar->IsWindow())
-        bar->Invalidate(TRUE);
+    bar->ShowGroup(group);
 }

@@ -10,5 +10,5 @@ class BarWindow;
 // user for a name is the bar's own command.
 BarItem *addNewGroup(BarWindow *bar, const QString &name);
 
-// Makes group the bar's current group.
+// Shows the group on the bar (its current group from now on).
 void switchGroup(BarWindow *bar, int group);

@@ -47,7 +47,9 @@ TEST_F(ShellGroupsTest, SettingsGroupHoldsEverySettingsEntryButPrintersAndFonts)
         EXPECT_EQ(item->Priority, 0x20u);
         EXPECT_EQ(item->ICFIndex, -1);
         EXPECT_EQ(item->ShowState, 1);
+        EXPECT_EQ(item->Shown, 1) << "the new group is the one shown";
     }
+    EXPECT_EQ(mainBar->Items[0]->Shown, 0);
     EXPECT_EQ(names, (QStringList{"Display", "Mouse and Touchpad"}));
     EXPECT_EQ(mainBar->CurrentGroup, 5);
 }
