@@ -162,16 +162,17 @@ void closeTool(Tool *tool)
 
 // ---------------------------------------------------------------- bar work done elsewhere
 
-// Each of these is the place where the named work of another part of the bar runs; none of
-// those parts keeps anything to do here yet.
+// Each of these is the place where the named work of another part of the bar runs (tuck-away,
+// notes, group bars); none of those parts keeps anything to do here yet.
 void bringBackTuckedBar(BarWindow *) {}
 void writeNotesFile() {}
+void loadNotesFile() {}
+void openGroupBar(BarItem *) {}
+
 void writeIconCacheFile()
 {
     WriteIconCache(appState->barWindow);
 }
-void loadNotesFile() {}
-void openGroupBar(BarItem *) {}
 
 void applyIconSize(int iconSize)
 {

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace platform;
 using namespace apptest;
@@ -545,6 +546,30 @@ TEST_F(SettingsStore, AUserHiveThatCannotBeOpenedIsReportedAndTheBarStartsAfresh
     EXPECT_TRUE(boxes[0].text.contains("registry.db")) << boxes[0].text.toStdString();
     EXPECT_TRUE(boxes[1].text.startsWith("QorDock's settings were not found."));
     EXPECT_TRUE(firstRun);
+}
+
+// Another instance in the middle of its own save holds the settings database.
+TEST_F(SettingsStore, ASaveThatCannotLandIsReportedAndKeepsWhatWasStored)
+{
+    appState->tips = 4;
+    bar()->MainGroupName = "Erste";
+    saveSettings();
+    const QByteArray stored = exportedSettings(env, "stored.reg");
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(userHivePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    appState->tips = 9;
+    bar()->MainGroupName = "Zweite";
+    responder.answerMessageBox(IDOK);
+    saveSettings();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    const auto boxes = responder.requestsOf(ScriptedResponder::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Problem Creating 'Software' Registry Entry.");
+    EXPECT_EQ(exportedSettings(env, "after.reg").toStdString(), stored.toStdString());
 }
 
 TEST_F(SettingsStore, SavingNeverDeletesValues)
