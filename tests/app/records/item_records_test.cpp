@@ -317,17 +317,18 @@ TEST_F(ItemRecordsTest, AHugeNumAppsOnlyReadsTheSubkeysThatExist)
     EXPECT_TRUE(mainBar->Items.empty());
 }
 
-TEST_F(ItemRecordsTest, ASubkeyThatCannotBeCreatedIsSkippedWithoutAGap)
+TEST_F(ItemRecordsTest, SubkeysThatCannotBeCreatedAreNotCounted)
 {
     program("/usr/bin/a", 0, nullptr, "a");
     program("/usr/bin/b", 0, nullptr, "b");
-    // A read-only key: nothing below it can be created.
+    // Below a key opened for reading nothing can be created.
     RegistryKey readOnly;
     ASSERT_EQ(readOnly.open(HKEY_CURRENT_USER, settingsPath, KEY_READ), ERROR_SUCCESS);
-    const int written = saveItems(readOnly);
-    if (written != 0)
-        GTEST_SKIP() << "this registry lets a read-only handle create subkeys";
+    EXPECT_EQ(saveItems(readOnly), 0);
+    RegistryKey app;
+    EXPECT_NE(app.open(settings, "APP0"), ERROR_SUCCESS);
     EXPECT_EQ(saveItems(settings), 2);
+    EXPECT_EQ(app.open(settings, "APP1"), ERROR_SUCCESS);
 }
 
 TEST(AccessoriesDirectory, IsTheDriveOfTheWindowsDirectory)
