@@ -1,3 +1,4 @@
+#include "app/settings_store.h"
 #include "launch/icon_cache.h"
 #include "launch/item_icon.h"
 #include "platform/shell/paths.h"
@@ -321,4 +322,34 @@ TEST_F(IconCacheTest, HeaderParsesWhatItWrites)
     QByteArray full = b;
     full.replace(10, 20, QByteArray(20, 'x'));
     EXPECT_EQ(IconCacheHeader::parse(full)->userName, QByteArray(20, 'x'));
+}
+
+TEST_F(IconCacheTest, SavingAndLoadingTheBarTakesTheIconsFromTheCache)
+{
+    redFile = pictureFile("red.png", kRed);
+    blueFile = pictureFile("blue.png", kBlue);
+    itemWith("/usr/bin/red-tool", redFile);
+    itemWith("QORDRIVE C:");
+    itemWith("/usr/bin/blue-tool", blueFile);
+    saveAll(FALSE, TRUE);
+    ASSERT_EQ(cacheBytes().size(), 296 + 2 * 4227);
+    pictureFile("red.png", kGreen);
+    pictureFile("blue.png", kGreen);
+
+    for (BarItem *item : std::vector<BarItem *>(mainBar->Items))
+        DeleteFromBar(item, FALSE, FALSE);
+    loadSettings();
+    CloseIconCache();
+    std::vector<QRgb> colours;
+    for (const BarItem *item : mainBar->Items)
+        if (!item->TheApp.contains("QORDRIVE"))
+            colours.push_back(centre(item));
+    EXPECT_EQ(colours, (std::vector<QRgb>{kRed, kBlue}));
+
+    // With the cache switched off nothing is rewritten.
+    const QByteArray before = cacheBytes();
+    appState->disableIconCache = 1;
+    itemWith("/usr/bin/other", redFile);
+    saveAll(FALSE, TRUE);
+    EXPECT_EQ(cacheBytes(), before);
 }
