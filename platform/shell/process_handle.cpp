@@ -39,6 +39,8 @@ namespace {
 
 using detail::ChildState;
 
+constexpr int kIdleMs = 1000;
+
 int openPidfd(pid_t pid)
 {
 #ifdef SYS_pidfd_open
@@ -120,6 +122,7 @@ private:
     {
         std::vector<pollfd> fds;
         std::vector<std::shared_ptr<ChildState>> watched;
+        bool idle = false;
         for (;;) {
             fds.clear();
             watched.clear();
@@ -133,9 +136,16 @@ private:
                     else
                         ++it;
                 }
+                // A short idle spell first: starting a thread for every launch of a burst
+                // would cost more than the launch itself.
                 if (children_.empty()) {
-                    running_ = false;
-                    return;
+                    if (idle) {
+                        running_ = false;
+                        return;
+                    }
+                    idle = true;
+                } else {
+                    idle = false;
                 }
                 fds.push_back({wakeFd_, POLLIN, 0});
                 for (const auto &child : children_) {
@@ -147,7 +157,7 @@ private:
                     }
                 }
             }
-            const int timeout = anyWithoutPidfd || wakeFd_ < 0 ? 50 : -1;
+            const int timeout = idle ? kIdleMs : anyWithoutPidfd || wakeFd_ < 0 ? 50 : -1;
             const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
             if (n > 0 && (fds[0].revents & POLLIN)) {
                 uint64_t value;

@@ -2,7 +2,7 @@
 // A started child process, for tracking (WaitForSingleObject on a process handle).
 //
 // Every child the layer starts is adopted by one reaper: a thread that exists only while
-// adopted children are still running, waits on their pidfds (or, on a kernel without them,
+// adopted children are still running (and a second after), waits on their pidfds (or, on a kernel without them,
 // looks every 50 ms) and reaps each one as it ends, so no zombie is left whether or not anybody
 // tracks it. Only adopted pids are ever waited for; children of other code (QProcess, GLib) are
 // never reaped here. Handles are cheap to copy; the pidfd stays open while a handle or the
