@@ -3,6 +3,8 @@
 
 #include "bar/group_tabs.h"
 
+#include <QDir>
+#include <QFile>
 #include <vector>
 
 using namespace platform;
@@ -164,6 +166,9 @@ TEST_F(GroupTabs, DroppingOnATabMovesOrDuplicates)
         closeBars();
         appState->barWindow = new BarWindow(0, FALSE);
         bar()->Ready = 1;
+        // The drop saves everything, the icon cache included, into the data folder.
+        QDir().mkpath(env.root() + "/data");
+        appState->dataPath = env.root() + "/data/";
         addGroup(bar(), 6, "Six");
         BarItem *item = addItem(bar(), "C:\\EDIT.EXE", 0, 0, "Edit");
         addItems(1);
@@ -183,6 +188,7 @@ TEST_F(GroupTabs, DroppingOnATabMovesOrDuplicates)
         }
         EXPECT_EQ(item->Shown, c.itemGroup == 0 ? 1 : 0) << c.what;
     }
+    EXPECT_TRUE(QFile::exists(env.root() + "/data/QORDOCK.BCF"));
 }
 
 }  // namespace
