@@ -215,8 +215,13 @@ QStringList zombieChildren()
 
 TEST(CreateProcess, ThousandsOfLaunchesLeaveNoDescriptorsThreadsOrZombies)
 {
-    const int fdsBefore = entriesIn("/proc/self/fd");
+    // The first start makes the reaper's one wake-up descriptor, kept for the process's life;
+    // the descriptor baseline is taken after it. The reaper's thread ends when idle, so the
+    // thread baseline is taken before any start.
     const int threadsBefore = entriesIn("/proc/self/task");
+    ASSERT_TRUE(createProcessWithArguments("/bin/true", {}, "").ok());
+    ASSERT_TRUE(eventually([] { return unreapedChildCount() == 0; }, 20000));
+    const int fdsBefore = entriesIn("/proc/self/fd");
     for (int i = 0; i < 2000; ++i) {
         const LaunchResult result = createProcessWithArguments("/bin/true", {}, "");
         ASSERT_TRUE(result.ok()) << i << " " << result.error;
