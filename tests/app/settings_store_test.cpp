@@ -583,6 +583,7 @@ TEST_F(SettingsStore, SavingNeverDeletesValues)
 
 TEST_F(SettingsStore, SaveAllWritesTheSettings)
 {
+    appState->dataPath = env.dataHome() + "/";   // the icon cache goes there, not into the cwd
     appState->tips = 4;
     saveAll(TRUE, TRUE);
     EXPECT_EQ(userValue("Tips")->data, dwordBytes(4));
