@@ -1,0 +1,73 @@
+#include "launch/process_tracker.h"
+
+#include "bar/bar_window.h"
+#include "items/bar_item.h"
+#include "platform/shell/process_handle.h"
+#include "platform/ui/application.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+std::atomic<int> liveThreads{0};
+std::atomic<int> pendingTracks{0};
+
+void processEnded(BarItem *item, BarWindow *owner)
+{
+    pendingTracks.fetch_sub(1);
+    if (!platform::Window::IsLiveWindow(owner) || IndexOfItem(owner, item) < 0)
+        return;
+    std::atomic_ref<int> count(item->RunningCount);
+    int now = count.load();
+    while (now > 0 && !count.compare_exchange_weak(now, now - 1)) {
+    }
+    if (count.load() == 0)
+        owner->PostMessage(kProcessEndedMessage, 0, LPARAM(item));
+}
+
+}  // namespace
+
+void TrackProcess(BarItem *item, const platform::ProcessHandle &process)
+{
+    if (!item || !item->Owner || !process.isValid())
+        return;
+    BarWindow *owner = item->Owner;
+    item->ProcessHandle = process.pid();
+    if (std::atomic_ref<int>(item->RunningCount).fetch_add(1) + 1 == 1)
+        owner->InvalidateRect(&item->ItemRect, TRUE);
+
+    pendingTracks.fetch_add(1);
+    liveThreads.fetch_add(1);
+    std::thread([process, item, owner] {
+        platform::waitForProcess(process);
+        platform::message_queue::runOnUiThread([item, owner] { processEnded(item, owner); }, false);
+        liveThreads.fetch_sub(1);
+    }).detach();
+}
+
+int trackingThreadCount()
+{
+    return liveThreads.load();
+}
+
+int pendingTrackCount()
+{
+    return pendingTracks.load();
+}
+
+bool waitForTrackingIdle(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (pendingTracks.load() > 0 || liveThreads.load() > 0) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
