@@ -468,4 +468,26 @@ TEST_F(BarGeometry, NothingHappensBeforeTheBarIsReady)
     EXPECT_EQ(bar()->Items[1]->ItemRect, cell);
 }
 
+TEST_F(BarGeometry, AListModePopupGivesEveryItemARowAndKeepsItsSize)
+{
+    auto *popup = new BarWindow(5, TRUE);
+    popup->Ready = 1;
+    ProgrammaticMove = 1;
+    popup->MoveWindow(50, 50, 200, 150, TRUE);
+    ProgrammaticMove = 0;
+    for (int i = 0; i < 3; ++i)
+        addItem(popup, QString("C:\\P%1.EXE").arg(i), 5);
+    addItem(popup, "C:\\ELSEWHERE.EXE", 6);
+    popup->ShowGroup(5);
+    const int h = gridCellHeight(TRUE);
+    EXPECT_GE(h, 22);
+    EXPECT_EQ(popup->VisibleCount, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(popup->Items[i]->ItemRect, (RECT{0, i * h, 3000, (i + 1) * h})) << i;
+    EXPECT_EQ(popup->Items[3]->Shown, 0);
+    RECT r;
+    popup->GetWindowRect(&r);
+    EXPECT_EQ(r, (RECT{50, 50, 250, 200}));
+}
+
 }  // namespace
