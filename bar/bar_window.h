@@ -89,6 +89,26 @@ public:
     BOOL OnEraseBkgnd(platform::DeviceContext &dc) override;
     // ---------------------------------------------------------------- end of layout block
 
+    // ---------------------------------------------------------------- mouse and keyboard input
+    // Client mouse messages go to the capture item, the item under the point, the group tabs
+    // or the bar itself.
+    void OnMouseMove(UINT flags, int x, int y) override;
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnLButtonUp(UINT flags, int x, int y) override;
+    void OnLButtonDblClk(UINT flags, int x, int y) override;
+    void OnRButtonDown(UINT flags, int x, int y) override;
+    // WM_NCLBUTTONUP (time: the message time in milliseconds).
+    void OnNcLButtonUp(int hit, int x, int y, DWORD time);
+    void OnNcLButtonDblClk(int hit, int x, int y) override;
+    void OnNcRButtonUp(int hit, int x, int y) override;
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
+    // A client point of this bar relative to the item's cell on its own bar.
+    POINT ToItem(const BarItem *item, int x, int y) const;
+    // Codes with bit 8 (the border and the size boxes) open the Preferences; any other code
+    // shows the group that the current group's item belongs to.
+    void GroupUp(int hit);
+    // ---------------------------------------------------------------- end of input block
+
 private:
     // The menus, the extended system menu and the tray icon of the bar are made here.
     void AddMenusAndTrayIcon();

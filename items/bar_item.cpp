@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "bar/bar_window.h"
+#include "items/item_menu.h"
 #include "launch/item_icon.h"
 #include "platform/ui/hot_key_service.h"
 
@@ -97,11 +98,7 @@ BarItem::BarItem(const BarItem &source, BarWindow *owner, BOOL linkToSource)
         Owner->Items.push_back(this);
 }
 
-BarItem::~BarItem() = default;
-
-void BarItem::Draw(platform::DeviceContext *) {}
-
-void BarItem::OnMouseMove(UINT, int, int) {}
+BarItem::~BarItem() { ForgetItem(this); }
 
 void BarItem::registerAsTool()
 {

@@ -12,8 +12,9 @@
 #include <vector>
 
 namespace platform {
+class Bitmap;
 class DeviceContext;
-}
+}  // namespace platform
 
 class BarWindow;
 
@@ -37,6 +38,26 @@ public:
     virtual void OnMouseMove(UINT flags, int x, int y);
     // Detaches the item from the application (tool pointers, hot key) and deletes it.
     virtual void Remove();
+
+    // ---------------------------------------------------------------- drawing and mouse
+    // Invalidates ItemRect, widened member by member by offsets (may be null), on the owner's
+    // window while that window exists.
+    void Invalidate(const RECT *offsets, BOOL erase);
+    // Stores the cell, invalidating the old and the new one.
+    void SetItemRect(const RECT &rect);
+    // Stores Shown; hiding the item erases its cell on the main bar.
+    void SetShown(BYTE shown);
+    // ItemRect in screen coordinates through the owner's window.
+    RECT ScreenRect() const;
+    // Owner client coordinates.
+    void OnLButtonDown(UINT flags, int x, int y);
+    void OnLButtonUp(UINT flags, int x, int y);
+    // Coordinates relative to the item's cell: the item menu, or the single-right-click launch.
+    void ShowItemMenu(UINT flags, int x, int y);
+    // The item menu at a screen point; never the single-right-click launch.
+    void ShowItemMenuAt(POINT screenPoint);
+    void ShowProperties();
+    // ---------------------------------------------------------------- end of drawing and mouse
 
     BarWindow *Owner = nullptr;
     std::vector<BYTE> IconBits;   // IconPlanes x IconBitsPixel x 128 bytes; empty: no icon yet
@@ -92,6 +113,10 @@ void RegisterItemHotKey(BarItem *item);
 // the same bar with it. withSource also deletes the item a copy was made from. A private
 // shortcut copy in the data folder that no other item uses is deleted.
 void DeleteFromBar(BarItem *item, BOOL redraw, BOOL withSource);
+
+// Copies bitmap onto dc at (x, y) leaving out the pixels of the colour transparent.
+void DrawTransparent(platform::DeviceContext *dc, platform::Bitmap *bitmap, int x, int y,
+                     COLORREF transparent);
 
 // Look-ups on a bar's Items.
 // The shown item whose cell holds the point; the preferences tool first when withConfig is set
