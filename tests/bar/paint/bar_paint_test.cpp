@@ -330,20 +330,53 @@ TEST_F(BarPaint, UnusablePictureFilesGiveNoPictureAndKeepTheirPath)
     }
 }
 
-TEST_F(BarPaint, ItemsOfTheCurrentGroupAndThePreferencesToolArePaintedInTheirCells)
+// An item that notes when it is asked to draw itself.
+class RecordingItem : public BarItem {
+public:
+    RecordingItem(BarWindow *bar, const QString &theApp, BYTE belongsTo, BYTE group,
+                  std::vector<const BarItem *> *log)
+        : BarItem(bar, theApp, "", "", "", 0, theApp, 1, belongsTo, group, 0, 0, 0, -1, nullptr,
+                  0, 0, 32),
+          log_(log)
+    {
+    }
+    void Draw(DeviceContext *dc) override
+    {
+        log_->push_back(this);
+        BarItem::Draw(dc);
+    }
+
+private:
+    std::vector<const BarItem *> *log_;
+};
+
+TEST_F(BarPaint, ThePreferencesToolThenTheItemsOfTheGroupDrawThemselvesInOrder)
 {
-    addItems(2);
-    BarItem *other = addItem(bar(), "C:\\OTHER.EXE", 4);
-    new BarItem(bar(), "QORCONFIG", "", "", "", 0, "CONFIG", 1, 0, 0, 0, 0, 0, -1, nullptr, 0, 0,
-                32);
+    std::vector<const BarItem *> log;
+    auto *a = new RecordingItem(bar(), "C:\\A.EXE", 0, 0, &log);
+    auto *elsewhere = new RecordingItem(bar(), "C:\\B.EXE", 4, 0, &log);
+    auto *always = new RecordingItem(bar(), "C:\\C.EXE", 4, 0, &log);
+    always->ShowAlways = 1;
+    auto *group = new RecordingItem(bar(), "QORGROUP", 0, 4, &log);
+    auto *config = new RecordingItem(bar(), "QORCONFIG", 0, 0, &log);
+    ASSERT_EQ(appState->configItem, config);
+    appState->hideGroups = 1;   // the group item is not shown, yet asked (it draws nothing)
     bar()->ShowGroup(0);
-    const QImage &shown = paint(bar());
-    const RECT first = bar()->Items[0]->ItemRect;
-    EXPECT_EQ(colorAt(shown, first.left + 2, first.top + 5), GetSysColor(COLOR_BTNHIGHLIGHT));
-    EXPECT_EQ(colorAt(shown, first.right - 3, first.top + 5), GetSysColor(COLOR_BTNSHADOW));
-    const RECT config = appState->configItem->ItemRect;
-    EXPECT_EQ(colorAt(shown, config.left + 2, config.top + 3), GetSysColor(COLOR_BTNHIGHLIGHT));
-    EXPECT_EQ(other->Shown, 0);
+    paint(bar());
+    EXPECT_EQ(log, (std::vector<const BarItem *>{config, a, always, group}));
+
+    log.clear();
+    bar()->ShowGroup(4);
+    paint(bar());
+    EXPECT_EQ(log, (std::vector<const BarItem *>{config, elsewhere, always}));
+
+    // Popup bars have no preferences tool.
+    auto *popup = new BarWindow(4, FALSE);
+    auto *onPopup = new RecordingItem(popup, "C:\\D.EXE", 4, 0, &log);
+    popup->ShowGroup(4);
+    log.clear();
+    paint(popup);
+    EXPECT_EQ(log, (std::vector<const BarItem *>{onPopup}));
 }
 
 }  // namespace
