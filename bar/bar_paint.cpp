@@ -266,20 +266,6 @@ void drawGroupTabs(BarWindow *bar, DeviceContext &dc)
         dc.SelectObject(oldFont);
 }
 
-void drawItemCell(DeviceContext &dc, BarItem *item)
-{
-    if (item->Shown) {
-        RECT r = item->ItemRect;
-        r.left += 2;
-        r.top += 2;
-        r.right -= 2;
-        r.bottom -= 2;
-        if (r.right > r.left && r.bottom > r.top)
-            dc.Draw3dRect(r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-    }
-    item->Draw(&dc);
-}
-
 void BarWindow::OnPaint()
 {
     std::unique_lock<std::recursive_mutex> lock(stateLock, std::defer_lock);
@@ -292,10 +278,10 @@ void BarWindow::OnPaint()
     if (mainBar && (FolderTabs == 1 || FolderTabs == 2))
         drawGroupTabs(this, dc);
     if (mainBar && appState->configItem)
-        drawItemCell(dc, appState->configItem);
+        appState->configItem->Draw(&dc);
     for (BarItem *item : Items)
         if (item->BelongsTo == CurrentGroup || item->ShowAlways == 1)
-            drawItemCell(dc, item);
+            item->Draw(&dc);
 }
 
 BOOL BarWindow::OnEraseBkgnd(DeviceContext &dc)

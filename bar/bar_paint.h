@@ -25,9 +25,6 @@ void DrawTab(platform::DeviceContext *dc, const SIZE *label, int end, int start,
 // The tab pass of the main bar's paint; fills TabEnds, TabGroups and TabRowOf.
 void drawGroupTabs(BarWindow *bar, platform::DeviceContext &dc);
 
-// The cell frame an item gets until it draws more itself.
-void drawItemCell(platform::DeviceContext &dc, BarItem *item);
-
 // Loads the background picture of the main bar (none when it cannot be read) and repaints.
 void SetBackground(const QString &path);
 void ClearBackground();
