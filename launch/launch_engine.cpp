@@ -119,6 +119,8 @@ platform::LaunchResult startProcessResult(const QString &startDirectory, const Q
                                           const QString &parameters, int showState, BarItem *item,
                                           bool direct)
 {
+    if (const auto &starting = launchServices().starting)
+        starting(program, showState, direct);
     return direct ? startDirectly(startDirectory, program, parameters, item)
                   : startThroughShell(startDirectory, program, parameters, showState, item);
 }

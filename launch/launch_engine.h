@@ -22,6 +22,8 @@ struct LaunchServices {
     std::function<void()> exitWindows;
     std::function<void(const QString &)> playSound;   // default: asynchronous, libcanberra
     std::function<bool()> altKeyDown;                 // default: the Alt key as it is now
+    // Told of every start just before it happens (default: nobody).
+    std::function<void(const QString &program, int showState, bool direct)> starting;
 };
 LaunchServices &launchServices();
 
