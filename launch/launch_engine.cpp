@@ -198,6 +198,7 @@ void Launch(BarItem *item, UINT flags, int x, int y)
     const int showState = (flags & MK_SHIFT) ? SW_SHOWMINIMIZED : item->ShowState;
     QString program = item->TheApp;
     QString startDirectory;
+    QString typedCommand;
     const bool runTool = program.contains(QLatin1String("QORRUN"));
     if (runTool) {
         const QString identifier = item->TheApp;
@@ -205,6 +206,7 @@ void Launch(BarItem *item, UINT flags, int x, int y)
         RunToolDialog dialog(owner, item);
         dialog.DoModal();
         const QString typed = item->TheApp;
+        typedCommand = typed;
         item->TheApp = identifier;
         if (typed.isEmpty())
             return;
@@ -314,6 +316,10 @@ void Launch(BarItem *item, UINT flags, int x, int y)
             text += QLatin1Char('\n') + result.detail;
         ShowLaunchError(result.error, text);
         appState->runHistory.removeAll(subject);
+        // The typed command itself goes too, parameters and all: a failed command does not
+        // stay in the run tool's list.
+        if (!typedCommand.isEmpty())
+            appState->runHistory.removeAll(typedCommand);
     }
 
     if (appState->returnToTop && owner && platform::Window::IsLiveWindow(owner) && owner->CurrentGroup != 0)

@@ -28,7 +28,8 @@ std::optional<RunCommand> ParseRunCommand(const QString &text)
         command.parameters = trimSpaces(text.mid(close + 1).left(999));
         command.hasParameters = true;
     } else {
-        const qsizetype space = text.indexOf(QLatin1Char(' '), 1);
+        // A text beginning with a space is taken whole.
+        const qsizetype space = text.indexOf(QLatin1Char(' '));
         if (space > 0) {
             command.program = text.left(space);
             command.parameters = text.mid(space + 1).left(300);

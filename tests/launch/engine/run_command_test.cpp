@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"prog  two words ", "prog", " two words ", "", true},
         // A leading space is not a split point: the whole text is the program.
         Case{" notepad", " notepad", "", "", false},
+        Case{" /bin/prog x", " /bin/prog x", "", " /bin/", false},
         Case{"\"quoted\"", "quoted", "", "", true}));
 
 TEST(ParseRunCommand, MismatchedQuotesAreRefused)
