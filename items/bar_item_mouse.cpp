@@ -244,6 +244,8 @@ void BarItem::OnLButtonUp(UINT flags, int x, int y)
     }
     const int at = std::min(targetIndex, int(owner->Items.size()));
     owner->Items.insert(owner->Items.begin() + at, moved);
+    // Laying the group out again clears the selection; the released item stays current.
     owner->ShowGroup(owner->CurrentGroup);
+    SelectItem(this);
     owner->Invalidate(TRUE);
 }
