@@ -67,7 +67,7 @@ bool waitForTrackingIdle(int timeoutMs)
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
+        QThread::usleep(200);
     }
     return true;
 }

@@ -1,0 +1,92 @@
+// Launch overhead: a click's Launch of a program item (/bin/true) to the started process,
+// against a plain posix_spawn and waitpid of the same program (spawn_bench compares the
+// layer's createProcess with posix_spawn in more detail).
+#include "app/app_state.h"
+#include "bar/bar_window.h"
+#include "items/bar_item.h"
+#include "launch/launch_engine.h"
+#include "launch/process_tracker.h"
+#include "platform/shell/process_handle.h"
+
+#include <QApplication>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace {
+
+BarItem *programItem()
+{
+    static BarItem *item = [] {
+        appState = new AppState;
+        appState->barWindow = new BarWindow(0, FALSE);
+        launchServices().altKeyDown = [] { return false; };
+        return new BarItem(appState->barWindow, "/bin/true", {}, {}, {}, 0, "true", 1, 0, 0, 0, 0,
+                           1, -1, nullptr, 0, 0, 0x20);
+    }();
+    return item;
+}
+
+void waitForChildren()
+{
+    while (platform::unreapedChildCount() > 0)
+        QThread::usleep(200);
+}
+
+// Launch returns once the program has been started (tracking off: nothing waits for it).
+void BM_LaunchProgramItem(benchmark::State &state)
+{
+    BarItem *item = programItem();
+    appState->trackApps = 0;
+    for (auto _ : state) {
+        Launch(item, 0);
+        state.PauseTiming();
+        waitForChildren();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LaunchProgramItem)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// With tracking on, through the end of the process and the running mark taken off again.
+void BM_LaunchTrackedUntilEnded(benchmark::State &state)
+{
+    BarItem *item = programItem();
+    appState->trackApps = 1;
+    for (auto _ : state) {
+        Launch(item, 0);
+        waitForTrackingIdle(10000);
+    }
+}
+BENCHMARK(BM_LaunchTrackedUntilEnded)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_PlainPosixSpawnAndWait(benchmark::State &state)
+{
+    char program[] = "/bin/true";
+    char *argv[] = {program, nullptr};
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("posix_spawn failed");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+}
+BENCHMARK(BM_PlainPosixSpawnAndWait)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
