@@ -1,4 +1,6 @@
 #include "launch/launch_notice.h"
+#include "launch/prompt_dialog.h"
+#include "platform/shell/launch_association.h"
 #include "platform/shell/paths.h"
 #include "platform/shell/print_service.h"
 #include "platform/shell/process_handle.h"
@@ -318,6 +320,70 @@ TEST_F(LaunchEngine, ThousandsOfLaunchesLeaveNoThreadsDescriptorsOrZombies)
     EXPECT_TRUE(eventually([&] { return openDescriptors() <= descriptors; }, 5000))
         << openDescriptors() << " > " << descriptors;
     EXPECT_TRUE(responder.requests().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LaunchEngine, LaunchNoticeEndsWhenTheLaunchTimerFires)
+{
+    int erasingRepaints = 0;
+    setClockRepaint([&](bool erase) { erasingRepaints += erase ? 1 : 0; });
+    Launch(item(recorder("quick")), 0);
+    EXPECT_TRUE(clockNotice());
+    const int afterLaunch = erasingRepaints;
+    EXPECT_GE(afterLaunch, 1);
+
+    pumpUntil([&] { return !bar->timers.empty(); }, 5000);
+    setClockRepaint({});
+    ASSERT_FALSE(bar->timers.empty());
+    EXPECT_EQ(bar->timers[0], kLaunchNoticeTimerId);
+    EXPECT_FALSE(clockNotice());
+    EXPECT_EQ(erasingRepaints, afterLaunch + 1);
+    // The timer was killed: it fires once per launch.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->timers.size(), 1u);
+}
+
+TEST_F(LaunchEngine, PromptWithLaunchSetLaunchesTheCurrentItem)
+{
+    const QString program = recorder("prog");
+    appState->currentItem = item(program, {}, "stored");
+    QString result;
+    QString captionShown, initialShown;
+    responder.answerDialog([&](platform::Dialog &dialog) {
+        captionShown = dialog.GetWindowText();
+        initialShown = dialog.GetDlgItemText(1304);
+        dialog.SetDlgItemText(1304, "p1 p2");
+        dialog.SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    PromptDialog prompt(bar, TRUE, "Choose", "initial", &result);
+    EXPECT_EQ(prompt.DoModal(), IDOK);
+    EXPECT_EQ(captionShown, "Choose");
+    EXPECT_EQ(initialShown, "initial");
+    EXPECT_EQ(result, "p1 p2");
+    EXPECT_EQ(argsOf(waitForRecord(outputOf("prog"))), (QStringList{"p1", "p2"}));
+    EXPECT_EQ(appState->currentItem->CommandLine, "stored");
+}
+
+TEST_F(LaunchEngine, ShellFolderItemsOpenTheirFolders)
+{
+    QDir().mkpath(platform::fontsDirectory());
+    const std::vector<std::pair<const char *, QString>> cases = {
+        {"QORNETWORK", "network:///"},
+        {"QORCOMPUTER", "computer:///"},
+        {"QORFONTS", platform::fileUri(platform::fontsDirectory())},
+    };
+    for (const auto &[identifier, uri] : cases) {
+        const size_t before = opener.calls().size();
+        Launch(item(identifier), 0);
+        const std::vector<platform::OpenerCall> calls = opener.calls();
+        ASSERT_EQ(calls.size(), before + 1) << identifier;
+        EXPECT_EQ(calls.back().target, uri) << identifier;
+    }
+    EXPECT_TRUE(starts.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
 #include "launch/launch_engine.h"
+#include "launch/launch_notice.h"
 #include "launch/process_tracker.h"
 #include "platform/shell/opener_recording.h"
 #include "platform/ui/hot_key_service.h"
@@ -33,7 +34,15 @@ public:
             ended.push_back(lParam);
         return BarWindow::WindowProc(message, wParam, lParam);
     }
+    // Stands in for the bar's own timer handling of the launch notice.
+    void OnTimer(UINT id) override
+    {
+        timers.push_back(id);
+        if (id == kLaunchNoticeTimerId)
+            OnLaunchNoticeTimer(this);
+    }
     std::vector<LPARAM> ended;
+    std::vector<UINT> timers;
 };
 
 struct StartSeen {
