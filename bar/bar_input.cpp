@@ -3,13 +3,13 @@
 #include "bar/bar_input.h"
 
 #include "app/app_state.h"
-#include "app/settings_store.h"
 #include "bar/bar_layout.h"
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
 #include "items/item_menu.h"
 #include "items/new_group.h"
 #include "launch/bubble_window.h"
+#include "launch/prompt_dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
@@ -258,8 +258,14 @@ void BarWindow::OnKeyDown(UINT vk, UINT, UINT)
 
 void AddNewGroupFromBar(BarWindow *bar)
 {
-    // The name dialog is the bar's own command; until it can ask, the group gets the name
-    // the dialog offers.
-    if (addNewGroup(bar, QStringLiteral("Group")))
-        saveAll(TRUE, TRUE);
+    if (!bar)
+        return;
+    QString name;
+    PromptDialog prompt(bar, FALSE, QStringLiteral("Choose the Group name"),
+                        QStringLiteral("Group"), &name);
+    if (prompt.DoModal() != IDOK)
+        return;
+    if (name.isEmpty())
+        name = QStringLiteral("NewGroup");
+    addNewGroup(bar, name);
 }

@@ -6,6 +6,7 @@
 #include "items/item_menu.h"
 #include "launch/bubble_window.h"
 #include "launch/launch_engine.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/prompter.h"
 
 #include <QApplication>
@@ -265,9 +266,36 @@ TEST_F(BarInput, DoubleClickOnEmptySpaceCreatesAGroupWithShiftOrTheOption)
         bar()->ShowGroup(0);
         RECT client;
         bar()->GetClientRect(&client);
+        QStringList captions;
+        if (c.groupsAfter)
+            responder.answerDialog([&captions](Dialog &dialog) {
+                captions << dialog.GetWindowText();
+                dialog.SetDlgItemText(1304, "Tools");
+                dialog.SendMessage(WM_COMMAND, IDOK);
+                return IDOK;
+            });
         doubleClick(QPoint(client.right - 3, client.bottom - 3), c.mods);
         EXPECT_EQ(groupCount(), c.groupsAfter);
+        if (c.groupsAfter) {
+            EXPECT_EQ(captions, QStringList{"Choose the Group name"});
+            EXPECT_EQ(bar()->Items.back()->Name, "Tools");
+        }
     }
+}
+
+TEST_F(BarInput, NewGroupPromptCancelledMakesNoneAndAnEmptyNameIsNewGroup)
+{
+    responder.answerDialog([](Dialog &) { return IDCANCEL; });
+    AddNewGroupFromBar(bar());
+    EXPECT_EQ(groupCount(), 0);
+    responder.answerDialog([](Dialog &dialog) {
+        dialog.SetDlgItemText(1304, "");
+        dialog.SendMessage(WM_COMMAND, IDOK);
+        return IDOK;
+    });
+    AddNewGroupFromBar(bar());
+    ASSERT_EQ(groupCount(), 1);
+    EXPECT_EQ(bar()->Items.back()->Name, "NewGroup");
 }
 
 TEST_F(BarInput, DoubleClickOnATabSwitchesGroupsAndCreatesNone)
