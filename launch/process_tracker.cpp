@@ -25,8 +25,12 @@ void processEnded(BarItem *item, BarWindow *owner)
     int now = count.load();
     while (now > 0 && !count.compare_exchange_weak(now, now - 1)) {
     }
-    if (count.load() == 0)
+    if (count.load() == 0) {
+        // The bar repaints on 1027 as well; the item's cell is marked here so that the mark
+        // goes even on a bar that does not look at the message.
+        owner->InvalidateRect(&item->ItemRect, TRUE);
         owner->PostMessage(kProcessEndedMessage, 0, LPARAM(item));
+    }
 }
 
 }  // namespace
