@@ -387,3 +387,30 @@ TEST_F(LaunchEngine, ShellFolderItemsOpenTheirFolders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LaunchEngine, GroupItemSwitchesTheMainBarOrOpensAPopup)
+{
+    std::vector<int> popups;
+    launchServices().openGroupPopup = [&](BarItem *group) { popups.push_back(group->Group); };
+    BarItem *group = new BarItem(bar, "QORGROUP", {}, {}, {}, 8, "Tools", 1, 0, 4, 0, 0, 1, -1,
+                                 nullptr, 0, 0, 0x20);
+    struct Case {
+        UINT flags;
+        BOOL newVDM;
+        bool popup;
+    };
+    for (const Case &c : {Case{MK_SHIFT, 0, true}, Case{MK_CONTROL, 0, true}, Case{0, 1, true},
+                          Case{0, 0, false}}) {
+        popups.clear();
+        bar->CurrentGroup = 0;
+        group->NewVDM = c.newVDM;
+        Launch(group, c.flags);
+        EXPECT_EQ(popups, c.popup ? std::vector<int>{4} : std::vector<int>{}) << c.flags;
+        EXPECT_EQ(bar->CurrentGroup, c.popup ? 0 : 4) << c.flags;
+    }
+    EXPECT_TRUE(starts.empty());
+}
+
+}  // namespace
