@@ -405,6 +405,78 @@ TEST_F(BarInput, EscapeGoesUpOneGroup)
     EXPECT_EQ(bar()->CurrentGroup, 0);
 }
 
+void setTopTabs(BarWindow *bar)
+{
+    bar->FolderTabs = 1;
+    bar->TabRowHeight = 20;
+    bar->TabRows = 1;
+    bar->TabEnds = {50, 120};
+    bar->TabGroups = {0, 3};
+    bar->TabRowOf = {1, 1};
+}
+
+TEST_F(BarInput, DropOnAGroupTabMovesOrCopiesTheItemIntoThatGroup)
+{
+    BarItem *work = addGroup(bar(), 3, "Work");
+    BarItem *a = item("A");
+    bar()->ShowGroup(0);
+    setTopTabs(bar());
+    // Cells clear of the tab strip set by hand.
+    a->ItemRect = RECT{0, 40, 34, 74};
+    work->ItemRect = RECT{40, 40, 74, 74};
+    press(centreOf(a->ItemRect));
+    move(QPoint(80, 10));
+    release(QPoint(80, 10), Qt::ShiftModifier);
+    ASSERT_EQ(bar()->Items.size(), 3u);
+    EXPECT_EQ(a->BelongsTo, 0);
+    EXPECT_EQ(bar()->Items.back()->Name, "A");
+    EXPECT_EQ(bar()->Items.back()->BelongsTo, 3);
+
+    setTopTabs(bar());
+    a->ItemRect = RECT{0, 40, 34, 74};
+    work->ItemRect = RECT{40, 40, 74, 74};
+    press(centreOf(a->ItemRect));
+    move(QPoint(80, 10));
+    release(QPoint(80, 10));
+    EXPECT_EQ(bar()->Items.size(), 3u);
+    EXPECT_EQ(a->BelongsTo, 3);
+}
+
+TEST_F(BarInput, RightClickOnTheMainGroupTabExplainsWhereItsNameIsEdited)
+{
+    addGroup(bar(), 3, "Work");
+    bar()->ShowGroup(0);
+    setTopTabs(bar());
+    responder.answerMessageBox(IDOK);
+    rightClick(QPoint(20, 10));
+    const auto boxes = responder.requestsOf(ScriptedResponder::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "To edit the name of the Main Group,\ngo to the Titles & Tabs section of\n"
+                             "Preferences.");
+    EXPECT_TRUE(responder.requestsOf(ScriptedResponder::Kind::Menu).empty());
+}
+
+TEST_F(BarInput, DoubleClickOnAGroupItemShowsItsGroup)
+{
+    BarItem *work = addGroup(bar(), 3, "Work");
+    item("Inside", 3);
+    bar()->ShowGroup(0);
+    doubleClick(centreOf(work->ItemRect));
+    EXPECT_EQ(bar()->CurrentGroup, 3);
+}
+
+TEST_F(BarInput, CaptionDoubleClickMinimisesAndRestores)
+{
+    bar()->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_TRUE(bar()->IsIconic());
+    bar()->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_FALSE(bar()->IsIconic());
+    bar()->Tucked = 1;
+    bar()->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_FALSE(bar()->IsIconic());
+    bar()->Tucked = 0;
+}
+
 // A prompter whose menu deletes the item the menu belongs to.
 class DeletingPrompter : public Prompter {
 public:
