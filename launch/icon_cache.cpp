@@ -58,6 +58,8 @@ QByteArray cutUtf8(const QString &text, int maxBytes)
 
 std::FILE *openFile(const QString &path, const char *mode)
 {
+    if (path.isEmpty())
+        return nullptr;
     return std::fopen(QFile::encodeName(path).constData(), mode);
 }
 
@@ -125,6 +127,10 @@ QByteArray IconCacheHeader::toBytes() const
 
 QString iconCachePath()
 {
+    // Until a data folder is chosen there is no cache: the file would otherwise land in
+    // whatever folder the program was started from.
+    if (appState->dataPath.isEmpty())
+        return {};
     return ExpandPath(appState->dataPath) + QLatin1String(kFileName);
 }
 

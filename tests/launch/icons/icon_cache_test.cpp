@@ -4,6 +4,7 @@
 #include "platform/shell/paths.h"
 #include "tests/launch/icons/icon_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <cstring>
 
@@ -305,6 +306,22 @@ TEST_F(IconCacheTest, AnUnusableDataFolderGivesExtractedIconsAndNoEntries)
     for (BarItem *item : mainBar->Items)
         EXPECT_EQ(item->ICFIndex, -1);
     EXPECT_EQ(centre(itemWith("/usr/bin/red-tool", redFile, 0, 0)), kGreen);
+}
+
+TEST_F(IconCacheTest, NoDataFolderYetMeansNoCacheFileAnywhere)
+{
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(env.root()));
+    appState->dataPath.clear();
+    for (BarItem *item : mainBar->Items)
+        item->ICFIndex = 3;
+    WriteIconCache(mainBar);
+    OpenIconCache();
+    EXPECT_EQ(appState->iconCacheFile, nullptr);
+    EXPECT_FALSE(QFile::exists(env.root() + "/QORDOCK.BCF"));
+    for (BarItem *item : mainBar->Items)
+        EXPECT_EQ(item->ICFIndex, -1);
+    QDir::setCurrent(before);
 }
 
 TEST_F(IconCacheTest, HeaderParsesWhatItWrites)
