@@ -10,6 +10,7 @@
 #include "platform/ui/prompter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QWidget>
 #include <QWindow>
 #include <QKeyEvent>
@@ -33,6 +34,9 @@ protected:
         appState->showTitles = 0;
         appState->singleLClick = 0;
         appState->singleRClick = 0;
+        // Drops save everything: into this test's own data folder.
+        appState->dataPath = env.root() + "/data/";
+        QDir().mkpath(appState->dataPath);
         bar()->ShowWindow(SW_SHOWNORMAL);
         launched.clear();
         savedStarting = launchServices().starting;
