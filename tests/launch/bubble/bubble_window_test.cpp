@@ -221,4 +221,25 @@ TEST_F(Bubble, GroupTabShowsTheGroupItemsBubble)
     EXPECT_FALSE(appState->bubble->IsWindowVisible());
 }
 
+TEST_F(Bubble, ToolWindowBubbleAnchorsAtTheToolAndNamesItsOwnTexts)
+{
+    place(RECT{300, 0, 300 + outerWidth(4), outerHeight(1)});
+    Window tool;
+    ASSERT_TRUE(tool.CreateEx(0, "Clock", WS_CHILD | WS_VISIBLE, RECT{40, 2, 90, 30}, bar()));
+    ShowToolBubble(&tool, "Tuesday", "22 December", 0, 0);
+    ASSERT_NE(appState->bubble, nullptr);
+    EXPECT_EQ(appState->bubble->targetWindow(), &tool);
+    EXPECT_EQ(appState->bubble->targetItem(), nullptr);
+    EXPECT_EQ(appState->bubble->firstLine(), "Tuesday");
+    EXPECT_EQ(appState->bubble->secondLine(), "22 December");
+    RECT toolRect, barRect;
+    tool.GetWindowRect(&toolRect);
+    bar()->GetWindowRect(&barRect);
+    const RECT r = bubbleRect();
+    EXPECT_EQ(r.left, toolRect.left + 6);
+    EXPECT_EQ(r.top, barRect.bottom + 5);
+    HideBubble();
+    tool.DestroyWindow();
+}
+
 }  // namespace
