@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/settings_store.h"
 #include "items/bar_item.h"
+#include "launch/launch_notice.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/client_dc.h"
 #include "platform/gdi/gdi_constants.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/hot_key_service.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 using namespace platform;
@@ -89,7 +91,19 @@ LRESULT BarWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETHOTKEY)
         return SetActivationHotKey(wParam);
+    if (message == WM_NCLBUTTONUP) {
+        // The time of the release, in the milliseconds of a steady clock like a message time.
+        static const QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
+        OnNcLButtonUp(int(wParam), short(LOWORD(lParam)), short(HIWORD(lParam)),
+                      DWORD(clock.elapsed()));
+    }
     return Window::WindowProc(message, wParam, lParam);
+}
+
+void BarWindow::OnTimer(UINT id)
+{
+    if (id == kLaunchNoticeTimerId)
+        OnLaunchNoticeTimer(this);
 }
 
 LRESULT BarWindow::SetActivationHotKey(WPARAM wParam)

@@ -25,6 +25,7 @@ public:
     // The main bar saves everything and ends the program; a popup bar just closes.
     void OnClose() override;
     void OnHotKey(int id, UINT modifiers, UINT vk) override;
+    void OnTimer(UINT id) override;
 
     DWORD LastNcClickTime = 0;
     DWORD PrevNcClickTime = 0;

@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
+#include "launch/launch_notice.h"
 #include "platform/ui/hot_key_service.h"
 #include "tests/app/app_test_support.h"
 
@@ -141,6 +142,36 @@ TEST_F(BarWindowTest, TheActivationKeyBringsTheBarBack)
     bar()->OnHotKey(id, MOD_ALT, 'B');
     EXPECT_FALSE(bar()->IsIconic());
     setHotKeyService(previous);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BarWindowTest, TheLaunchTimerOfTheBarEndsTheClocksNotice)
+{
+    startLaunchNotice(bar(), kLaunchNoticeMs);
+    ASSERT_TRUE(clockNotice());
+    bar()->SendMessage(WM_TIMER, kLaunchNoticeTimerId, 0);
+    EXPECT_FALSE(clockNotice());
+    // Other timers of the bar leave a running notice alone.
+    startLaunchNotice(bar(), kLaunchNoticeMs);
+    bar()->SendMessage(WM_TIMER, 1200, 0);
+    EXPECT_TRUE(clockNotice());
+    bar()->SendMessage(WM_TIMER, kLaunchNoticeTimerId, 0);
+}
+
+TEST_F(BarWindowTest, ACaptionReleaseRestoresAMinimisedBarAndKeepsItsTime)
+{
+    bar()->ShowWindow(SW_SHOWNORMAL);
+    bar()->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(bar()->IsIconic());
+    bar()->SendMessage(WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(10, 10));
+    EXPECT_FALSE(bar()->IsIconic());
+    EXPECT_EQ(bar()->PrevNcClickTime, bar()->LastNcClickTime);
+    const DWORD first = bar()->LastNcClickTime;
+    bar()->SendMessage(WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(10, 10));
+    EXPECT_GE(bar()->LastNcClickTime, first);
 }
 
 }  // namespace
