@@ -7,6 +7,7 @@
 #include "platform/ui/hot_key_service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -47,6 +48,12 @@ bool hasHotKeyText(const ::AppHotKey &key)
 {
     const QString text = hotKeyText(key);
     return !text.isEmpty() && !text.contains(QLatin1String("None"));
+}
+
+uint64_t BarItem::newSerial()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1);
 }
 
 BarItem::BarItem(BarWindow *owner, const QString &theApp, const QString &startupPath,

@@ -90,12 +90,15 @@ public:
     RECT ItemRect{};
     BYTE Shown = 0;
     RECT PopupRect{};
+    // This item's identity for threads that outlive it: never reused, unlike its address.
+    uint64_t Serial = newSerial();
 
 protected:
     // Fills IconBits and MaskBits for the current display depth from IconPath / TheApp.
     void LoadIconBits();
 
 private:
+    static uint64_t newSerial();
     void registerAsTool();
 };
 

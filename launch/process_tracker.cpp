@@ -16,10 +16,13 @@ namespace {
 std::atomic<int> liveThreads{0};
 std::atomic<int> pendingTracks{0};
 
-void processEnded(BarItem *item, BarWindow *owner)
+void processEnded(BarItem *item, uint64_t serial, BarWindow *owner)
 {
     pendingTracks.fetch_sub(1);
-    if (!platform::Window::IsLiveWindow(owner) || IndexOfItem(owner, item) < 0)
+    // The pointer is only compared until the bar is known to hold an item of that serial: an
+    // item made later at the same address is another item.
+    if (!platform::Window::IsLiveWindow(owner) || IndexOfItem(owner, item) < 0 ||
+        item->Serial != serial)
         return;
     std::atomic_ref<int> count(item->RunningCount);
     int now = count.load();
@@ -46,9 +49,11 @@ void TrackProcess(BarItem *item, const platform::ProcessHandle &process)
 
     pendingTracks.fetch_add(1);
     liveThreads.fetch_add(1);
-    std::thread([process, item, owner] {
+    const uint64_t serial = item->Serial;
+    std::thread([process, item, serial, owner] {
         platform::waitForProcess(process);
-        platform::message_queue::runOnUiThread([item, owner] { processEnded(item, owner); }, false);
+        platform::message_queue::runOnUiThread(
+            [item, serial, owner] { processEnded(item, serial, owner); }, false);
         liveThreads.fetch_sub(1);
     }).detach();
 }

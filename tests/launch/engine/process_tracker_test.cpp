@@ -96,6 +96,36 @@ TEST_F(ProcessTracking, ItemDeletedWhileItsProgramRunsIsNeverTouched)
     EXPECT_EQ(bar->ended, std::vector<LPARAM>{LPARAM(other)});
 }
 
+// A new item made at the very address of a deleted one, on the same bar, is another item: the
+// end of the deleted item's program must not count it down.
+TEST_F(ProcessTracking, ANewItemAtADeletedItemsAddressKeepsItsOwnCount)
+{
+    const QString program = recorder("slow", 1);
+    auto storage = std::make_unique<unsigned char[]>(sizeof(BarItem) + alignof(BarItem));
+    void *raw = storage.get();
+    size_t space = sizeof(BarItem) + alignof(BarItem);
+    void *place = std::align(alignof(BarItem), sizeof(BarItem), raw, space);
+    BarItem *it = new (place) BarItem(bar, program, {}, {}, {}, 0, {}, 1, 0, 0, 0, 0, 1, -1,
+                                      nullptr, 0, 0, 0x20);
+    Launch(it, 0);
+    ASSERT_EQ(it->RunningCount, 1);
+
+    bar->Items.erase(std::find(bar->Items.begin(), bar->Items.end(), it));
+    it->~BarItem();
+    BarItem *successor = new (place) BarItem(bar, "/bin/true", {}, {}, {}, 0, {}, 1, 0, 0, 0, 0,
+                                             1, -1, nullptr, 0, 0, 0x20);
+    ASSERT_EQ(static_cast<void *>(successor), place);
+    successor->RunningCount = 1;   // as if its own program were running
+
+    ASSERT_TRUE(waitForTrackingIdle(15000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(successor->RunningCount, 1);
+    EXPECT_TRUE(bar->ended.empty());
+    successor->RunningCount = 0;
+    bar->Items.erase(std::find(bar->Items.begin(), bar->Items.end(), successor));
+    successor->~BarItem();
+}
+
 TEST_F(ProcessTracking, BarClosedWhileItsProgramRunsIsLeftAlone)
 {
     BarWindow *popup = new BarWindow(4, FALSE);
