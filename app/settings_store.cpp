@@ -163,8 +163,11 @@ void closeTool(Tool *tool)
 // ---------------------------------------------------------------- bar work done elsewhere
 
 // Each of these is the place where the named work of another part of the bar runs (tuck-away,
-// notes, group bars); none of those parts keeps anything to do here yet.
-void bringBackTuckedBar(BarWindow *) {}
+// notes, group bars).
+void bringBackTuckedBar(BarWindow *bar)
+{
+    bar->Untuck();
+}
 void writeNotesFile() {}
 void loadNotesFile() {}
 void openGroupBar(BarItem *) {}

@@ -183,11 +183,8 @@ void BarWindow::OnNcLButtonUp(int, int, int, DWORD time)
 void BarWindow::OnNcLButtonDblClk(int, int, int)
 {
     // No default processing: a double-click on the caption never maximises the bar.
-    if (Tucked)
-        return;
-    ProgrammaticMove = 1;
-    ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOWMINIMIZED);
-    ProgrammaticMove = 0;
+    if (!Tucked)
+        ToggleMinimize();
 }
 
 void BarWindow::OnNcRButtonUp(int hit, int, int)

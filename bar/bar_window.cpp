@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/settings_store.h"
 #include "items/bar_item.h"
+#include "bar/tuck_away.h"
 #include "launch/launch_notice.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/client_dc.h"
@@ -104,6 +105,8 @@ void BarWindow::OnTimer(UINT id)
 {
     if (id == kLaunchNoticeTimerId)
         OnLaunchNoticeTimer(this);
+    else if (id == kTuckTimerId)
+        OnTuckTimer(this);
 }
 
 LRESULT BarWindow::SetActivationHotKey(WPARAM wParam)

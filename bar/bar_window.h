@@ -110,6 +110,16 @@ public:
     void GroupUp(int hit);
     // ---------------------------------------------------------------- end of input block
 
+    // ---------------------------------------------------------------- tuck-away and minimise
+    // Slides the bar off its nearest screen edge, one pixel staying visible.
+    void TuckAway();
+    // Brings a tucked bar back to where it was.
+    void Untuck();
+    void ToggleMinimize();
+    int OnNcHitTest(int x, int y) override;
+    void OnActivate(UINT state, platform::Window *other, BOOL minimized) override;
+    // ---------------------------------------------------------------- end of tuck-away block
+
 private:
     // The menus, the extended system menu and the tray icon of the bar are made here.
     void AddMenusAndTrayIcon();
