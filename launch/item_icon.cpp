@@ -76,8 +76,12 @@ void LoadItemIcon(BarItem *item)
 
     const bool hasIconFile = !item->IconPath.isEmpty() && item->IconPath.contains(QLatin1Char('.'));
     if (item->Kind == ToolKind::Program || item->Kind == ToolKind::Drive || hasIconFile) {
-        if (item->Kind == ToolKind::Drive)
-            return;   // a drive draws itself
+        if (item->Kind == ToolKind::Drive) {
+            // A drive draws itself; its bits show nothing (an all-transparent mask) rather than
+            // a black square.
+            std::fill(item->MaskBits.begin(), item->MaskBits.end(), BYTE(0xFF));
+            return;
+        }
         if (item->ICFIndex >= 0 && appState && !appState->disableIconCache &&
             ReadCacheEntry(item->ICFIndex, item))
             return;

@@ -144,11 +144,11 @@ TEST_F(ItemIconTest, BuiltInToolsWithoutAnIconFileShowTheirResourceIcon)
     EXPECT_EQ(centre(itemWith("QORRUN", pictureFile("run.png", kGreen))), kGreen);
 }
 
-TEST_F(ItemIconTest, DriveItemsGetEmptyBuffersOfTheDisplaySize)
+TEST_F(ItemIconTest, DriveItemsGetBuffersOfTheDisplaySizeThatShowNothing)
 {
     BarItem *drive = itemWith("QORDRIVE C:", pictureFile("d.png", kRed));
     EXPECT_EQ(drive->IconBits, std::vector<BYTE>(4096, 0));
-    EXPECT_EQ(drive->MaskBits, std::vector<BYTE>(128, 0));
+    EXPECT_EQ(drive->MaskBits, std::vector<BYTE>(128, 0xFF));
 }
 
 TEST_F(ItemIconTest, BitsBecomeAColourBitmapAndAMask)
