@@ -25,48 +25,11 @@ bool isBlack(QRgb p)
 
 }  // namespace
 
-class BarPaintE2e : public E2eTest {
-protected:
-    // Starts the bar and answers the first-start questions as a user would; the bar's window.
-    std::optional<XWindowId> startBar()
-    {
-        E2eProcess &bar = session().start(program("qordock"));
-        if (!bar.started())
-            return std::nullopt;
-        const QString dataFolder = session().env().home() + "/qordock-data";
-        QDeadlineTimer deadline(15000);
-        std::optional<XWindowId> barWindow;
-        while (!deadline.hasExpired() && bar.running()) {
-            barWindow = desktop().findWindow(QRegularExpression::escape("QorDock Pro V2.1"), 0);
-            if (barWindow)
-                break;
-            if (auto dialog = desktop().findWindow("Data Path", 0)) {
-                desktop().activate(*dialog);
-                desktop().type(dataFolder);
-                desktop().key("Return");
-                desktop().waitForWindowGone(*dialog, 3000);
-            } else if (auto box = desktop().findWindow("QorDock", 0)) {
-                desktop().activate(*box);
-                desktop().key("Return");
-                desktop().waitForWindowGone(*box, 3000);
-            } else {
-                QThread::msleep(100);
-            }
-        }
-        if (barWindow) {
-            if (auto question = desktop().findWindow("QorDock Setup", 3000)) {
-                desktop().activate(*question);
-                desktop().key("alt+n");
-                desktop().waitForWindowGone(*question, 3000);
-            }
-        }
-        return barWindow;
-    }
-};
+using BarPaintE2e = E2eTest;
 
 TEST_F(BarPaintE2e, TheFirstRunBarShowsLeftTabsAndItsCells)
 {
-    const std::optional<XWindowId> barWindow = startBar();
+    const std::optional<XWindowId> barWindow = startBarAnsweringFirstStart();
     ASSERT_TRUE(barWindow) << text(desktop().describeWindows());
     QThread::msleep(700);   // the last relayout and paint after the questions
 

@@ -1,7 +1,10 @@
 #include "tests/support/e2e_test.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QThread>
 #include <cstdlib>
 #include <iostream>
 
@@ -19,6 +22,41 @@ void E2eTest::TearDown()
     if (session_ && HasFailure())
         saveFailureArtifacts(*session_, currentTestName());
     session_.reset();
+}
+
+std::optional<XWindowId> E2eTest::startBarAnsweringFirstStart()
+{
+    E2eProcess &bar = session().start(program("qordock"));
+    if (!bar.started())
+        return std::nullopt;
+    const QString dataFolder = session().env().home() + "/qordock-data";
+    QDeadlineTimer deadline(15000);
+    std::optional<XWindowId> barWindow;
+    while (!deadline.hasExpired() && bar.running()) {
+        barWindow = desktop().findWindow(QRegularExpression::escape("QorDock Pro V2.1"), 0);
+        if (barWindow)
+            break;
+        if (auto dialog = desktop().findWindow("Data Path", 0)) {
+            desktop().activate(*dialog);
+            desktop().type(dataFolder);
+            desktop().key("Return");
+            desktop().waitForWindowGone(*dialog, 3000);
+        } else if (auto box = desktop().findWindow("QorDock", 0)) {
+            desktop().activate(*box);
+            desktop().key("Return");
+            desktop().waitForWindowGone(*box, 3000);
+        } else {
+            QThread::msleep(100);
+        }
+    }
+    if (barWindow) {
+        if (auto question = desktop().findWindow("QorDock Setup", 3000)) {
+            desktop().activate(*question);
+            desktop().key("alt+n");
+            desktop().waitForWindowGone(*question, 3000);
+        }
+    }
+    return barWindow;
 }
 
 QString E2eTest::program(const QString &name)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 // Readable QStrings in failure messages.
@@ -22,6 +23,11 @@ protected:
 
     XSession &session() { return *session_; }
     E2eDesktop &desktop() { return session_->desktop(); }
+
+    // Starts qordock and answers the first-start questions as a user would (the settings
+    // notice, the data path with a folder in the session's home, No to the setup question);
+    // the bar's window, or nothing when it did not appear within 15 seconds.
+    std::optional<XWindowId> startBarAnsweringFirstStart();
 
     // A program of this build (qordock, miniqor), by its file name.
     static QString program(const QString &name);
