@@ -118,13 +118,13 @@ TEST_F(ItemRecordsTest, SaveWritesSixteenValuesInOrderWithTheirWidths)
 TEST_F(ItemRecordsTest, RoundTripOfEveryKindRestoresEveryFieldInOrder)
 {
     const AppHotKey key = keyOf(0x011, 'Q', "Ctrl+Shift+Q");
-    struct Spec {
+    struct ItemCase {
         const char *theApp;
         const char *name;
         BYTE belongsTo;
         BYTE group;
     };
-    const Spec specs[] = {
+    const ItemCase cases[] = {
         {"QORRUN", "RUN Tool", 0, 0},         {"QORPRINT", "Print", 0, 0},
         {"QOREXIT", "EXIT Tool", 0, 0},       {"QORGROUP", "Apps", 0, 1},
         {"QORNOTE", "Notes", 1, 0},           {"/usr/bin/gimp", "Gimp", 1, 0},
@@ -134,7 +134,7 @@ TEST_F(ItemRecordsTest, RoundTripOfEveryKindRestoresEveryFieldInOrder)
         {"/home/u/doc.txt", "Doc", 0, 0},     {"QORGROUP", "Nested", 1, 2},
     };
     int n = 0;
-    for (const Spec &s : specs) {
+    for (const ItemCase &s : cases) {
         ++n;
         BarItem *item = new BarItem(mainBar, s.theApp, QString("/start/%1").arg(n), QString("--arg %1").arg(n),
                                     QString("/icons/%1.png").arg(n), n, s.name, int8_t(1 + n % 3), s.belongsTo,
