@@ -1,0 +1,261 @@
+#include "platform/ipc/ipc_endpoint.h"
+
+#include "platform/ipc/ipc_protocol.h"
+#include "platform/ipc/ipc_socket_dir.h"
+#include "platform/ui/window.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform {
+
+struct IpcEndpoint::Connection {
+    int fd = -1;
+    unsigned char buffer[ipc::kRequestSize] = {};
+    std::size_t have = 0;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QTimer> timeout;
+    ~Connection()
+    {
+        notifier.reset();
+        timeout.reset();
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+namespace {
+
+bool setNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+}  // namespace
+
+IpcEndpoint::IpcEndpoint(Window *window, const QString &className, QObject *parent)
+    : QObject(parent), window_(window), windowWidget_(window ? window->widget() : nullptr)
+{
+    if (!window_) {
+        error_ = QStringLiteral("no window");
+        return;
+    }
+    if (!isValidIpcClassName(className)) {
+        error_ = QStringLiteral("invalid class name");
+        return;
+    }
+    const std::optional<QString> dir = ipcSocketDir(&error_);
+    if (!dir)
+        return;
+    const QString path = *dir + '/' + ipcSocketName(className, ::getpid());
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (encoded.size() >= qsizetype(sizeof address.sun_path)) {
+        error_ = path + QStringLiteral(": the path is too long for a socket");
+        return;
+    }
+    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    // A socket of this name can only be left over from an ended process that had our id.
+    ::unlink(encoded.constData());
+    const mode_t oldMask = ::umask(0177);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::umask(oldMask);
+    if (!bound || ::listen(fd, 16) != 0) {
+        error_ = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        if (bound)
+            ::unlink(encoded.constData());
+        return;
+    }
+    listenFd_ = fd;
+    socketPath_ = path;
+    listenNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(listenNotifier_, &QSocketNotifier::activated, this, &IpcEndpoint::acceptPending);
+}
+
+IpcEndpoint::~IpcEndpoint()
+{
+    connections_.clear();
+    delete listenNotifier_;
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        ::unlink(QFile::encodeName(socketPath_).constData());
+    }
+}
+
+std::optional<uid_t> IpcEndpoint::peerUid(int fd)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
+        || size != sizeof credentials)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool IpcEndpoint::peerIsAllowed(int fd)
+{
+    const std::optional<uid_t> uid = peerUid(fd);
+    return uid && *uid == ::geteuid();
+}
+
+void IpcEndpoint::acceptPending()
+{
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;   // EAGAIN: none left; other errors: try again on the next notice
+        serveConnection(fd);
+    }
+}
+
+void IpcEndpoint::serveConnection(int fd)
+{
+    if (fd < 0)
+        return;
+    if (!peerIsAllowed(fd) || connections_.size() >= kMaxConnections || !setNonBlocking(fd)) {
+        ::close(fd);
+        return;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    Connection *raw = connection.get();
+    connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(connection->notifier.get(), &QSocketNotifier::activated, this,
+            [this, raw] { readFrom(raw); });
+    connection->timeout = std::make_unique<QTimer>();
+    connection->timeout->setSingleShot(true);
+    connect(connection->timeout.get(), &QTimer::timeout, this, [this, raw] { drop(raw); });
+    connection->timeout->start(kReadTimeoutMs);
+    connections_.push_back(std::move(connection));
+    // Data may already be waiting.
+    readFrom(raw);
+}
+
+void IpcEndpoint::readFrom(Connection *connection)
+{
+    while (connection->have < ipc::kRequestSize) {
+        const ssize_t n = ::recv(connection->fd, connection->buffer + connection->have,
+                                 ipc::kRequestSize - connection->have, 0);
+        if (n > 0) {
+            connection->have += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        drop(connection);   // the peer ended before a whole message
+        return;
+    }
+    dispatch(connection);
+}
+
+void IpcEndpoint::dispatch(Connection *connection)
+{
+    // Take the connection out first: the window may run a nested event loop or destroy us.
+    auto it = std::find_if(connections_.begin(), connections_.end(),
+                           [connection](const auto &c) { return c.get() == connection; });
+    if (it == connections_.end())
+        return;
+    std::unique_ptr<Connection> owned = std::move(*it);
+    connections_.erase(it);
+    retire(*owned);
+
+    const ipc::Request request = ipc::decodeRequest(owned->buffer);
+    QByteArray text;
+    const uint32_t result = deliver(request.message, request.wParam, request.lParam, &text);
+
+    unsigned char reply[ipc::kReplySize];
+    ipc::putUint32(reply, result);
+    QByteArray bytes(reinterpret_cast<const char *>(reply), sizeof reply);
+    bytes += text;
+    // A small reply fits the socket buffer; a peer that posted has gone and that is fine.
+    (void)::send(owned->fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+uint32_t IpcEndpoint::deliver(uint32_t message, uint32_t wParam, uint32_t lParam, QByteArray *text)
+{
+    if (!window_ || windowWidget_.isNull())
+        return 0;
+    switch (message) {
+    case WM_GETTEXT: {
+        // The peer's buffer is not ours: answer with the title's bytes instead.
+        QByteArray title = window_->GetWindowText().toUtf8();
+        std::size_t limit = std::min<std::size_t>(ipc::kMaxTextBytes, wParam ? wParam - 1 : 0);
+        if (std::size_t(title.size()) > limit) {
+            title.truncate(qsizetype(limit));
+            // Never cut a UTF-8 sequence in the middle.
+            while (!title.isEmpty() && (uchar(title.back()) & 0xC0) == 0x80)
+                title.chop(1);
+            if (!title.isEmpty() && (uchar(title.back()) & 0x80))
+                title.chop(1);
+        }
+        *text = title;
+        return uint32_t(title.size());
+    }
+    case WM_GETTEXTLENGTH:
+        return uint32_t(window_->GetWindowText().toUtf8().size());
+    // Messages whose parameters are addresses in our own memory cannot come from elsewhere.
+    case WM_SETTEXT:
+    case WM_ERASEBKGND:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_GETMINMAXINFO:
+    case WM_ACTIVATE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_CAPTURECHANGED:
+    case WM_CREATE:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        return 0;
+    case WM_COMMAND:
+        // From another process it is a menu command: there is no control of ours to name.
+        return uint32_t(window_->WindowProc(WM_COMMAND, WPARAM(wParam), 0));
+    default:
+        return uint32_t(window_->WindowProc(message, WPARAM(wParam), LPARAM(int32_t(lParam))));
+    }
+}
+
+void IpcEndpoint::drop(Connection *connection)
+{
+    auto it = std::find_if(connections_.begin(), connections_.end(),
+                           [connection](const auto &c) { return c.get() == connection; });
+    if (it == connections_.end())
+        return;
+    std::unique_ptr<Connection> owned = std::move(*it);
+    connections_.erase(it);
+    retire(*owned);
+}
+
+void IpcEndpoint::retire(Connection &connection)
+{
+    // This may run inside the notifier's or the timer's own signal: let Qt delete them later.
+    if (connection.notifier) {
+        connection.notifier->setEnabled(false);
+        connection.notifier.release()->deleteLater();
+    }
+    if (connection.timeout) {
+        connection.timeout->stop();
+        connection.timeout.release()->deleteLater();
+    }
+}
+
+}  // namespace platform
