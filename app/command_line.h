@@ -5,9 +5,10 @@
 #include <QStringList>
 
 struct CommandLine {
-    enum class Action { Run, Help, ExportRegistry, ImportRegistry, Invalid };
+    enum class Action { Run, Help, ExportRegistry, ImportRegistry, SendCommand, Invalid };
     Action action = Action::Run;
     QString file;       // for the registry actions
+    int command = 0;    // for SendCommand: the WM_COMMAND number, 0..65535
     QString text;       // the remaining arguments joined by spaces
     QString problem;    // why the arguments were refused (Invalid)
 };

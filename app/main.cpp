@@ -1,7 +1,10 @@
-// The bar program: the registry options run without a display; everything else starts the bar.
+// The bar program: the registry options and --send-command run without a display; everything
+// else starts the bar.
 #include "app/bar_app.h"
 #include "app/command_line.h"
+#include "platform/ipc/remote_window.h"
 #include "platform/registry/registry_file.h"
+#include "platform/win_constants.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -18,6 +21,16 @@ int runRegistryAction(const CommandLine &options)
     if (!ok) {
         std::fprintf(stderr, "qordock: %s: %s\n", options.file.toLocal8Bit().constData(),
                      error.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
+int sendCommand(int command)
+{
+    const std::optional<platform::RemoteWindow> bar = platform::FindWindow(QStringLiteral("QorDock"), {});
+    if (!bar || !platform::PostMessage(*bar, WM_COMMAND, uint32_t(command), 0)) {
+        std::fputs("qordock: no bar is running\n", stderr);
         return 1;
     }
     return 0;
@@ -45,6 +58,8 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return runRegistryAction(options);
     }
+    case CommandLine::Action::SendCommand:
+        return sendCommand(options.command);
     case CommandLine::Action::Run:
         break;
     }

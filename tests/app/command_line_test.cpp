@@ -11,6 +11,7 @@ struct Case {
     Action action;
     QString file;
     QString text;
+    int command = 0;
 };
 
 class CommandLineCases : public ::testing::TestWithParam<Case> {};
@@ -22,6 +23,7 @@ TEST_P(CommandLineCases, ParsesAsExpected)
     EXPECT_EQ(parsed.action, c.action) << c.args.join(' ').toStdString();
     EXPECT_EQ(parsed.file, c.file);
     EXPECT_EQ(parsed.text, c.text);
+    EXPECT_EQ(parsed.command, c.command);
     EXPECT_EQ(parsed.problem.isEmpty(), c.action != Action::Invalid);
 }
 
@@ -39,12 +41,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--export-registry", ""}, Action::Invalid, {}, {}},
         Case{{"--export-registry", "a", "--import-registry", "b"}, Action::Invalid, {}, {}},
         Case{{"--bogus"}, Action::Invalid, {}, {}},
-        Case{{"-mono"}, Action::Invalid, {}, {}}));
+        Case{{"-mono"}, Action::Invalid, {}, {}},
+        Case{{"--send-command", "40019"}, Action::SendCommand, {}, {}, 40019},
+        Case{{"--send-command", "0"}, Action::SendCommand, {}, {}, 0},
+        Case{{"--send-command", "65535", "mono"}, Action::SendCommand, {}, "mono", 65535},
+        Case{{"--send-command", "65536"}, Action::Invalid, {}, {}},
+        Case{{"--send-command", "-1"}, Action::Invalid, {}, {}},
+        Case{{"--send-command", "+5"}, Action::Invalid, {}, {}},
+        Case{{"--send-command", "0x10"}, Action::Invalid, {}, {}},
+        Case{{"--send-command", "12a"}, Action::Invalid, {}, {}},
+        Case{{"--send-command", " 7"}, Action::Invalid, {}, {}},
+        Case{{"--send-command", "99999999999"}, Action::Invalid, {}, {}},
+        Case{{"--send-command", ""}, Action::Invalid, {}, {}},
+        Case{{"--send-command"}, Action::Invalid, {}, {}},
+        Case{{"--send-command", "1", "--export-registry", "a"}, Action::Invalid, {}, {}},
+        Case{{"--import-registry", "a", "--send-command", "1"}, Action::Invalid, {}, {}}));
 
 TEST(CommandLineHelp, NamesEveryOption)
 {
     const QString help = commandLineHelp();
-    for (const char *option : {"--help", "--export-registry FILE", "--import-registry FILE"})
+    for (const char *option : {"--help", "--export-registry FILE", "--import-registry FILE", "--send-command N"})
         EXPECT_TRUE(help.contains(option)) << option;
 }
 
