@@ -14,6 +14,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/sys_colors.h"
+#include "platform/ipc/ipc_endpoint.h"
 #include "platform/res/resource_script.h"
 #include "platform/shell/help_book.h"
 #include "platform/shell/opener.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/window.h"
 
 #include <QFileInfo>
+#include <QWidget>
 #include <cstring>
 
 using namespace platform;
@@ -155,6 +157,9 @@ BOOL BarApp::InitInstance()
     // 10
     s.barWindow = new BarWindow(0, FALSE);
     BarWindow *bar = s.barWindow;
+    // Other processes (qordock --send-command) reach the bar by its class; the endpoint goes
+    // with the bar's widget.
+    new platform::IpcEndpoint(bar, QStringLiteral("QorDock"), bar->widget());
     s.dataPath.clear();
 
     // 11
