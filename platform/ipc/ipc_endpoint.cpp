@@ -212,25 +212,18 @@ uint32_t IpcEndpoint::deliver(uint32_t message, uint32_t wParam, uint32_t lParam
     }
     case WM_GETTEXTLENGTH:
         return uint32_t(window_->GetWindowText().toUtf8().size());
-    // Messages whose parameters are addresses in our own memory cannot come from elsewhere.
-    case WM_SETTEXT:
-    case WM_ERASEBKGND:
-    case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED:
-    case WM_GETMINMAXINFO:
-    case WM_ACTIVATE:
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_CAPTURECHANGED:
-    case WM_CREATE:
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-        return 0;
     case WM_COMMAND:
         // From another process it is a menu command: there is no control of ours to name.
         return uint32_t(window_->WindowProc(WM_COMMAND, WPARAM(wParam), 0));
-    default:
+    case WM_CLOSE:
+        return uint32_t(window_->WindowProc(WM_CLOSE, 0, 0));
+    case ipc::kCompanionQuery:
         return uint32_t(window_->WindowProc(message, WPARAM(wParam), LPARAM(int32_t(lParam))));
+    default:
+        // Anything else is not for other processes: many messages carry addresses in our own
+        // memory (WM_SETTEXT, WM_GETMINMAXINFO, the bar's private messages ...) or stand for
+        // input that only the user gives.
+        return 0;
     }
 }
 

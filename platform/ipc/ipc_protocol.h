@@ -12,6 +12,9 @@ constexpr std::size_t kRequestSize = 12;
 constexpr std::size_t kReplySize = 4;
 // Longest title a WM_GETTEXT reply carries.
 constexpr std::size_t kMaxTextBytes = 1024;
+// The messages other processes may send: WM_COMMAND (as a menu command), WM_CLOSE, WM_GETTEXT,
+// WM_GETTEXTLENGTH and the companion's resource query (WM_USER + 45). Any other is answered 0.
+constexpr uint32_t kCompanionQuery = 0x0400 + 45;
 
 struct Request {
     uint32_t message = 0;

@@ -169,8 +169,11 @@ TEST_F(IpcTest, MessagesCarryingOurAddressesAreNotDelivered)
     window.SetWindowText("Kept");
     platform::IpcEndpoint endpoint(&window, "QorDock");
     const platform::RemoteWindow remote{endpoint.socketPath(), "QorDock", ::getpid()};
+    // Only the few messages meant for other processes are delivered: the rest carry addresses
+    // in our memory or stand for the user's own input (the bar's private 1027 names an item).
     for (UINT message : {WM_SETTEXT, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING, WM_ERASEBKGND,
-                         WM_SETFOCUS, WM_ACTIVATE}) {
+                         WM_SETFOCUS, WM_ACTIVATE, WM_USER + 3, WM_KEYDOWN, WM_LBUTTONDOWN,
+                         WM_TIMER}) {
         whileServing([&] { return platform::SendMessage(remote, message, 0x1000, 0x1000); });
         for (const auto &r : window.received)
             EXPECT_NE(r.message, message) << message;
