@@ -108,6 +108,17 @@ LONG deliver(const HiveValue &value, DWORD *type, BYTE *data, DWORD *cbData)
 
 }  // namespace
 
+// Walks existing keys from base down the names; *id is the last one found.
+static LONG findPath(const HKEY__ &base, const QStringList &names, Hive::KeyId *id)
+{
+    for (const QString &name : names) {
+        const LONG rc = base.hive->findKey(*id, name, id);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+    }
+    return ERROR_SUCCESS;
+}
+
 LONG RegCreateKeyEx(HKEY key, const QString &subKey, DWORD reserved, const QString &className,
                     DWORD options, REGSAM samDesired, const void *, HKEY *result,
                     DWORD *disposition)
@@ -129,13 +140,11 @@ LONG RegCreateKeyEx(HKEY key, const QString &subKey, DWORD reserved, const QStri
         if (samDesired & kWriteRights)
             return ERROR_ACCESS_DENIED;
         Hive::KeyId id = base.id;
-        for (const QString &name : names) {
-            rc = base.hive->findKey(id, name, &id);
-            if (rc == ERROR_FILE_NOT_FOUND)
-                return ERROR_ACCESS_DENIED;
-            if (rc != ERROR_SUCCESS)
-                return rc;
-        }
+        rc = findPath(base, names, &id);
+        if (rc == ERROR_FILE_NOT_FOUND)
+            return ERROR_ACCESS_DENIED;
+        if (rc != ERROR_SUCCESS)
+            return rc;
         if (disposition)
             *disposition = REG_OPENED_EXISTING_KEY;
         *result = newHandle(HKEY__{base.hive, id, samDesired});
@@ -179,9 +188,8 @@ LONG RegOpenKeyEx(HKEY key, const QString &subKey, DWORD options, REGSAM samDesi
     if ((rc = splitPath(subKey, &names)) != ERROR_SUCCESS)
         return rc;
     Hive::KeyId id = base.id;
-    for (const QString &name : names)
-        if ((rc = base.hive->findKey(id, name, &id)) != ERROR_SUCCESS)
-            return rc;
+    if ((rc = findPath(base, names, &id)) != ERROR_SUCCESS)
+        return rc;
     if (!base.hive->writable() && (samDesired & kWriteRights))
         return ERROR_ACCESS_DENIED;
     *result = newHandle(HKEY__{base.hive, id, samDesired});

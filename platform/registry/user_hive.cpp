@@ -446,6 +446,14 @@ LONG UserHive::enumKey(KeyId key, DWORD index, QString *name, QString *className
     return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
 }
 
+
+// A row of (name, type, data) from key_values.
+static void readValueRow(sqlite3_stmt *st, HiveValue *value)
+{
+    value->name = columnText(st, 0);
+    value->type = DWORD(sqlite3_column_int64(st, 1));
+    value->data = columnBlob(st, 2);
+}
 LONG UserHive::enumValue(KeyId key, DWORD index, HiveValue *value)
 {
     Use st(statement("SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2"));
@@ -455,9 +463,7 @@ LONG UserHive::enumValue(KeyId key, DWORD index, HiveValue *value)
     sqlite3_bind_int64(st.get(), 2, index);
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
-        value->name = columnText(st.get(), 0);
-        value->type = DWORD(sqlite3_column_int64(st.get(), 1));
-        value->data = columnBlob(st.get(), 2);
+        readValueRow(st.get(), value);
         return ERROR_SUCCESS;
     }
     if (rc != SQLITE_DONE)
@@ -475,9 +481,7 @@ LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
     bindText(st.get(), 2, name.toCaseFolded());
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
-        value->name = columnText(st.get(), 0);
-        value->type = DWORD(sqlite3_column_int64(st.get(), 1));
-        value->data = columnBlob(st.get(), 2);
+        readValueRow(st.get(), value);
         return ERROR_SUCCESS;
     }
     if (rc != SQLITE_DONE)
