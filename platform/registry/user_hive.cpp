@@ -446,7 +446,6 @@ LONG UserHive::enumKey(KeyId key, DWORD index, QString *name, QString *className
     return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
 }
 
-
 // A row of (name, type, data) from key_values.
 static void readValueRow(sqlite3_stmt *st, HiveValue *value)
 {
