@@ -1,5 +1,7 @@
 #include "items/item_menu.h"
 
+#include "bar/bar_dialogs.h"
+
 #include "app/app_state.h"
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
@@ -129,10 +131,9 @@ void BarItem::ShowProperties()
 {
     if (Kind == ToolKind::Config)
         return;
-    // The note tool information dialog and the item properties dialog are not part of this
-    // build; say so rather than doing nothing silently.
-    const QString what = Kind == ToolKind::Note ? QStringLiteral("The notes information")
-                                                : QStringLiteral("The properties of \"%1\"").arg(Name);
-    MessageBox(Owner, what + QStringLiteral(" cannot be shown in this version."),
-               QStringLiteral("QorDock"), MB_OK | MB_ICONINFORMATION);
+    if (Kind == ToolKind::Note) {
+        ShowNotInThisVersion(Owner, QStringLiteral("The notes information"));
+        return;
+    }
+    EditItemProperties(this);
 }

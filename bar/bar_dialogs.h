@@ -1,0 +1,35 @@
+#pragma once
+// The dialogs and tool windows that the bar's commands open. Those not in this build say so
+// in a message instead of doing nothing.
+#include "platform/win_types.h"
+
+#include <QString>
+
+namespace platform {
+class Window;
+}
+
+class BarItem;
+class BarWindow;
+
+// Tells the user that what (a dialog, a window) cannot be shown by this build.
+void ShowNotInThisVersion(platform::Window *owner, const QString &what);
+
+void OpenAboutBox(BarWindow *bar);
+void OpenAsciiChart(BarWindow *bar);
+void OpenTipOfTheDay(BarWindow *bar);
+void OpenDiskInformation(BarWindow *bar);
+void OpenGroupsDialog(BarWindow *bar);
+// The Copy To (move false) or Move To dialog for item.
+void OpenCopyMoveDialog(BarWindow *bar, BarItem *item, bool move);
+void OpenPreferencesDialog(BarWindow *bar);
+void OpenGroupImport(BarWindow *bar);
+void ExportGroupOf(BarWindow *bar, BarItem *item);
+// The popup bar of item's group (null: of the current item).
+void OpenGroupPopup(BarWindow *bar, BarItem *item);
+// The item properties dialog: IDOK when the user confirmed it, else IDCANCEL.
+int EditItemProperties(BarItem *item);
+// The page shown in the web browser, added as an item.
+void AddBrowserPage(BarWindow *bar);
+// Closes every note window, their texts having been saved.
+void CloseAllNotes();
