@@ -632,6 +632,15 @@ constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 constexpr UINT SWP_NOOWNERZORDER = 0x0200;
 
+// ------------------------------------------------------------------ tray icons
+constexpr DWORD NIM_ADD = 0x0;
+constexpr DWORD NIM_MODIFY = 0x1;
+constexpr DWORD NIM_DELETE = 0x2;
+
+constexpr UINT NIF_MESSAGE = 0x1;
+constexpr UINT NIF_ICON = 0x2;
+constexpr UINT NIF_TIP = 0x4;
+
 // ------------------------------------------------------------------ system colours
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;
