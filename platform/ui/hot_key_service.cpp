@@ -1,15 +1,47 @@
 #include "platform/ui/hot_key_service.h"
 
+#include "platform/ui/x11_hot_key_service.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
+#include <memory>
 
 namespace platform {
 
 namespace {
 
-RecordingHotKeyService &builtInService()
+// Where no key grabs can be had (no X server, Wayland, offscreen).
+class UnavailableHotKeyService : public HotKeyService {
+public:
+    bool registerHotKey(Window *, int, UINT, UINT) override { return false; }
+    bool unregisterHotKey(Window *, int) override { return false; }
+};
+
+std::unique_ptr<HotKeyService> &builtIn()
 {
-    static RecordingHotKeyService service;
+    static std::unique_ptr<HotKeyService> service;
     return service;
+}
+
+// The grabs' socket notifier must go while the application still has its event loop.
+void dropBuiltIn()
+{
+    builtIn().reset();
+}
+
+HotKeyService &builtInService()
+{
+    std::unique_ptr<HotKeyService> &service = builtIn();
+    if (!service) {
+        if (qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            service = std::make_unique<X11HotKeyService>();
+            qAddPostRoutine(dropBuiltIn);
+        } else {
+            service = std::make_unique<UnavailableHotKeyService>();
+        }
+    }
+    return *service;
 }
 
 HotKeyService *installed = nullptr;
@@ -55,7 +87,7 @@ HotKeyService &hotKeyService()
 HotKeyService *setHotKeyService(HotKeyService *service)
 {
     HotKeyService *previous = &hotKeyService();
-    installed = service;
+    installed = service == builtIn().get() ? nullptr : service;
     return previous;
 }
 

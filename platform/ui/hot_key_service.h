@@ -1,6 +1,6 @@
 #pragma once
-// Global hot keys of a window (RegisterHotKey / UnregisterHotKey). The service in use until the
-// X11 key grabs replace it records each registration and reports success.
+// Global hot keys of a window (RegisterHotKey / UnregisterHotKey). On an X display they are key
+// grabs (X11HotKeyService); elsewhere registration fails. Tests install a recording service.
 #include "platform/win_types.h"
 
 #include <vector>
@@ -38,7 +38,8 @@ private:
     std::vector<Registration> registrations_;
 };
 
-// The service in use (a RecordingHotKeyService unless another was installed).
+// The service in use: the one installed, else the X11 key grabs when Qt runs on xcb, else one
+// whose registrations fail.
 HotKeyService &hotKeyService();
 // Installs a service (not owned; null returns to the built-in one); returns the previous one.
 HotKeyService *setHotKeyService(HotKeyService *service);
