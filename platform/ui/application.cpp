@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include "platform/ui/input_router.h"
+#include "platform/ui/session_end.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_private.h"
 
@@ -89,6 +90,8 @@ Application *theApplication = nullptr;
 struct Application::Private {
     std::unique_ptr<QApplication> owned;
     QApplication *app = nullptr;
+    // After the application, so it is gone before the application is.
+    std::unique_ptr<SessionEndWatcher> sessionEnd;
 };
 
 Application::Application(int &argc, char **argv) : d(std::make_unique<Private>())
@@ -103,6 +106,7 @@ Application::Application(int &argc, char **argv) : d(std::make_unique<Private>()
     d->app->setQuitOnLastWindowClosed(false);
     dispatcher();
     InputRouter::ensure();
+    d->sessionEnd = std::make_unique<SessionEndWatcher>();
     theApplication = this;
 }
 

@@ -1332,6 +1332,15 @@ bool Window::IsLiveWindow(const Window *window)
     return registry().count(window) != 0;
 }
 
+std::vector<Window *> Window::TopLevelWindows()
+{
+    std::vector<Window *> topLevel;
+    for (Window *w : liveWindows())
+        if (!(w->d->style & WS_CHILD))
+            topLevel.push_back(w);
+    return topLevel;
+}
+
 void Window::BeginMoveSize(int hit, bool fromKeyboard)
 {
     POINT p;

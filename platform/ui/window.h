@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -170,6 +171,8 @@ public:
     // The window whose handle this is, or null when it no longer exists: a safe check for
     // windows that may have gone (IsWindow on a raw pointer).
     static bool IsLiveWindow(const Window *window);
+    // The live windows that are not child windows (owned ones included), oldest first.
+    static std::vector<Window *> TopLevelWindows();
 
     // Starts our own move or size loop as a caption or border press would (hit is HTCAPTION or
     // a border code); with fromKeyboard the arrow keys move or size and Enter ends it.
