@@ -105,7 +105,7 @@ struct AppState {
     int iconSize = 0;
     QString dataPath;                  // ends with "/" once chosen; at most 259 characters
     platform::Menu *itemMenu = nullptr;
-    int appHook = 0;                   // keyboard hook id, 0 = none
+    uintptr_t appHook = 0;             // keyboard hook handle (platform::HHOOK), 0 = none
     BOOL keysActive = 0;
     BOOL mono = 0;
     std::FILE *iconCacheFile = nullptr;
