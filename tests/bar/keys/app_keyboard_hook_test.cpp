@@ -150,6 +150,9 @@ protected:
 
 TEST_F(AppKeys, AltMStartsTheKeyboardMoveWithoutAMenu)
 {
+    // The bar's own keys would select it on an arrow.
+    item("A");
+    bar()->ShowGroup(0);
     RECT before;
     bar()->GetWindowRect(&before);
     key(Qt::Key_M, Qt::AltModifier);
