@@ -11,6 +11,7 @@
 #include "platform/ui/hot_key_service.h"
 #include "platform/ui/window.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/recording_hot_keys.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -90,6 +91,7 @@ protected:
     }
     BarWindow *bar() const { return appState->barWindow; }
 
+    RecordingHotKeys hotKeys;
     TempEnv env;
     WatchingResponder responder;
     std::unique_ptr<BarApp> app;
@@ -330,7 +332,10 @@ TEST_F(StartUp, ClosingTheBarSavesEverythingAndEndsTheProgram)
         timedOut = true;
         QCoreApplication::exit(99);
     });
+    // Closing asks first; Yes goes on.
+    responder.answerMessageBox(IDYES);
     bar()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(responder.requests().back().text, "Do you really want to exit QorDock?");
     EXPECT_EQ(appState->barWindow, nullptr);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(timedOut);
