@@ -5,6 +5,7 @@
 #include "app/default_fonts.h"
 #include "app/logon_shell.h"
 #include "app/settings_store.h"
+#include "bar/app_keyboard_hook.h"
 #include "bar/bar_layout.h"
 #include "bar/bar_paint.h"
 #include "bar/bar_window.h"
@@ -68,15 +69,12 @@ void moveToMainRect(BarWindow *bar)
 // ---------------------------------------------------------------- work of other parts
 // The places where start-up and shutdown hand over to parts of the bar that keep nothing to
 // do here yet: tabbed dialogs' Tab key, the companion's window, the tool windows, the
-// keyboard hook, the start-up group, the resource poll and the tip of the day.
+// resource poll and the tip of the day.
 void installTabKeyHook() {}
 void removeTabKeyHook() {}
 void closeRunningCompanion() {}
 void createToolWindows() {}
 void remeasureClock() {}
-void installAppKeyboardHook() {}
-void removeAppKeyboardHook() {}
-void runStartupGroup() {}
 void startResourcePollThread() {}
 void offerTipOfTheDay() {}
 
@@ -256,7 +254,7 @@ BOOL BarApp::InitInstance()
     // 29-30
     if (LRESULT(bar->SendMessage(WM_SETHOTKEY, hotKeyWParam(), 0)) < 1)
         AfxMessageBox(QStringLiteral("Setting HotKey Failed."), MB_ICONSTOP);
-    installAppKeyboardHook();
+    InstallAppHook();
     if (splash_->IsWindow())
         splash_->DestroyWindow();   // it frees itself
     else
@@ -270,7 +268,7 @@ BOOL BarApp::InitInstance()
     bar->SetForegroundWindow();
     bar->ShowGroup(0);
     if (s.shellRegistered && s.runningAsShell)
-        runStartupGroup();
+        bar->RunStartupGroup();
     if (firstRun &&
         MessageBox(nullptr, ::loadString(49), QStringLiteral("QorDock Setup"),
                    MB_ICONINFORMATION | MB_YESNO) == IDYES)
@@ -291,7 +289,7 @@ int BarApp::ExitInstance()
 {
     barIcon = QImage();
     if (AppState *s = appState) {
-        removeAppKeyboardHook();
+        RemoveAppHook();
         s->noteWindows.clear();
         s->runHistory.clear();
         s->driveItems.clear();

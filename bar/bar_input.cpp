@@ -142,7 +142,7 @@ void BarWindow::OnLButtonDblClk(UINT flags, int x, int y)
     if (TabClick(flags, x, y))
         return;
     if (appState->dClickGroup || (flags & MK_SHIFT))
-        AddNewGroupFromBar(this);
+        AddNewGroup(nullptr);
 }
 
 void BarWindow::OnRButtonDown(UINT flags, int x, int y)
@@ -251,18 +251,4 @@ void BarWindow::OnKeyDown(UINT vk, UINT, UINT)
             item->Invalidate(nullptr, TRUE);
         return;
     }
-}
-
-void AddNewGroupFromBar(BarWindow *bar)
-{
-    if (!bar)
-        return;
-    QString name;
-    PromptDialog prompt(bar, FALSE, QStringLiteral("Choose the Group name"),
-                        QStringLiteral("Group"), &name);
-    if (prompt.DoModal() != IDOK)
-        return;
-    if (name.isEmpty())
-        name = QStringLiteral("NewGroup");
-    addNewGroup(bar, name);
 }

@@ -5,5 +5,3 @@ class BarWindow;
 // Moves the selection of the bar's current group one eligible item forward or back, wrapping
 // round; after one full pass without an eligible item the selection is left empty (false).
 bool SelectNextItem(BarWindow *bar, bool forward);
-// A new group on the bar, named in the prompt dialog (Cancel: none).
-void AddNewGroupFromBar(BarWindow *bar);

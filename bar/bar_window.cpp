@@ -3,7 +3,9 @@
 #include "app/app_state.h"
 #include "app/settings_store.h"
 #include "items/bar_item.h"
+#include "bar/app_keyboard_hook.h"
 #include "bar/tuck_away.h"
+#include "launch/launch_engine.h"
 #include "launch/launch_notice.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/client_dc.h"
@@ -84,14 +86,36 @@ BarWindow::BarWindow(int popupGroup, BOOL listMode)
 
 BarWindow::~BarWindow() = default;
 
-void BarWindow::AddMenusAndTrayIcon() {}
+void BarWindow::AddMenusAndTrayIcon()
+{
+    LoadMenus();
+    if (PopupGroup == 0 && !appState->displayInTaskBar)
+        AddTrayIcon();
+}
 
 void BarWindow::AcceptDroppedFiles() {}
 
 LRESULT BarWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_SETHOTKEY)
+    switch (message) {
+    case WM_SETHOTKEY:
         return SetActivationHotKey(wParam);
+    case WM_QUERYENDSESSION:
+        return OnQueryEndSession();
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+        if (PopupGroup == 0)
+            OnBarMenuLoop(message == WM_ENTERMENULOOP);
+        return 0;
+    case kTrayMessage:
+        OnTrayNotify(lParam);
+        return 1;
+    case WM_HOTKEY:
+        OnHotKey(int(wParam), LOWORD(uintptr_t(lParam)), HIWORD(uintptr_t(lParam)));
+        return 1;
+    default:
+        break;
+    }
     if (message == WM_NCLBUTTONUP) {
         // The time of the release, in the milliseconds of a steady clock like a message time.
         static const QElapsedTimer clock = [] { QElapsedTimer t; t.start(); return t; }();
@@ -127,24 +151,19 @@ LRESULT BarWindow::SetActivationHotKey(WPARAM wParam)
     return RegisterHotKey(this, kActivationHotKeyId, modifiers, vk) ? 1 : 0;
 }
 
-void BarWindow::OnHotKey(int id, UINT modifiers, UINT vk)
+void BarWindow::OnHotKey(int id, UINT, UINT)
 {
-    if (id != kActivationHotKeyId)
-        return;
-    if (IsIconic())
-        ShowWindow(SW_RESTORE);
-    SetForegroundWindow();
-}
-
-void BarWindow::OnClose()
-{
-    if (PopupGroup != 0) {
-        DestroyWindow();
+    if (id == kActivationHotKeyId) {
+        if (IsIconic())
+            ShowWindow(SW_RESTORE);
+        SetForegroundWindow();
         return;
     }
-    saveAll(TRUE, TRUE);
-    DestroyWindow();
-    PostQuitMessage(0);
+    // The launch may take items off the bar: launch from a snapshot, items still present.
+    const std::vector<BarItem *> snapshot = Items;
+    for (BarItem *item : snapshot)
+        if (item->HotKeyId == id && IndexOfItem(this, item) >= 0)
+            Launch(item, 0, 0, 0);
 }
 
 void BarWindow::PostNcDestroy()
@@ -169,5 +188,8 @@ void BarWindow::PostNcDestroy()
     } else if (appState->barWindow) {
         appState->barWindow->SetForegroundWindow();
     }
+    delete SysMenu;
+    SysMenu = nullptr;
+    SysPopup = nullptr;
     delete this;
 }

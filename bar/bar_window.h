@@ -14,6 +14,12 @@ class Menu;
 
 class BarItem;
 
+// The message the tray icon's clicks arrive as (lParam WM_LBUTTONDOWN or WM_RBUTTONDOWN).
+constexpr UINT kTrayMessage = WM_USER + 49;
+
+// Set while the main bar has its popup bars store their rectangles without closing.
+extern BOOL ClosingAllPopups;
+
 class BarWindow : public platform::Window {
 public:
     // popupGroup 0 makes the main bar; any other number a popup bar showing that group.
@@ -22,8 +28,11 @@ public:
 
     void PostNcDestroy() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The main bar saves everything and ends the program; a popup bar just closes.
+    // The main bar asks, saves everything, closes its popup bars and notes and ends the
+    // program; a popup bar stores its rectangle on its group item and closes.
     void OnClose() override;
+    void OnDestroy() override;
+    // The activation key brings the bar forward; an item key launches its items.
     void OnHotKey(int id, UINT modifiers, UINT vk) override;
     void OnTimer(UINT id) override;
 
@@ -120,7 +129,35 @@ public:
     void OnActivate(UINT state, platform::Window *other, BOOL minimized) override;
     // ---------------------------------------------------------------- end of tuck-away block
 
+    // ---------------------------------------------------------------- menus and commands
+    // The bar menu (SysMenu, SysPopup), the item menu and the additions to the system menu.
+    void LoadMenus();
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnSysCommand(UINT id, LPARAM lParam) override;
+    // A new, empty item in the current group, kept only when its properties are confirmed.
+    void AddNewItem();
+    // A new group item in the current group; a null or empty name is asked for. Null when
+    // cancelled or when no group number is left.
+    BarItem *AddNewGroup(const char *name);
+    void ShowHelpContents();
+    void ShowHelpTopic(int context);
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    // Launches the items of the main bar's "startup" group, unless Shift is held.
+    void RunStartupGroup();
+    // ---------------------------------------------------------------- end of commands block
+
 private:
+    // The actions of the command table, shared by WM_COMMAND and WM_SYSCOMMAND; FALSE when id
+    // is not one of them.
+    BOOL RunCommand(UINT id);
+    void DeleteCurrentItem();
+    // Move and size commands: no current item and no bar keys until the loop is over.
+    void PrepareMoveSize();
+    void OnTrayNotify(LPARAM lParam);
+    BOOL OnQueryEndSession();
+    void ClosePopupBar();
+    void CloseMainBar();
     // The menus, the extended system menu and the tray icon of the bar are made here.
     void AddMenusAndTrayIcon();
     // Files dropped on the bar become items; accepting them starts here.

@@ -354,7 +354,8 @@ TEST_F(StartUp, ClosingTheBarSavesEverythingAndEndsTheProgram)
     app->ExitInstance();
     resetGlobals();
     start();
-    EXPECT_EQ(responder.requestsOf(ScriptedResponder::Kind::MessageBox).size(), 2u);
+    // Still only the first start's two questions and the close question.
+    EXPECT_EQ(responder.requestsOf(ScriptedResponder::Kind::MessageBox).size(), 3u);
     EXPECT_TRUE(settingsLoaded);
     EXPECT_FALSE(firstRun);
     RECT rect;

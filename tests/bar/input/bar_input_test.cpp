@@ -290,14 +290,14 @@ TEST_F(BarInput, DoubleClickOnEmptySpaceCreatesAGroupWithShiftOrTheOption)
 TEST_F(BarInput, NewGroupPromptCancelledMakesNoneAndAnEmptyNameIsNewGroup)
 {
     responder.answerDialog([](Dialog &) { return IDCANCEL; });
-    AddNewGroupFromBar(bar());
+    bar()->AddNewGroup(nullptr);
     EXPECT_EQ(groupCount(), 0);
     responder.answerDialog([](Dialog &dialog) {
         dialog.SetDlgItemText(1304, "");
         dialog.SendMessage(WM_COMMAND, IDOK);
         return IDOK;
     });
-    AddNewGroupFromBar(bar());
+    bar()->AddNewGroup(nullptr);
     ASSERT_EQ(groupCount(), 1);
     EXPECT_EQ(bar()->Items.back()->Name, "NewGroup");
 }
