@@ -3,7 +3,7 @@
 // click reaches the icon's window as its callback message with wParam = uID and lParam =
 // WM_LBUTTONDOWN, a right click with WM_RBUTTONDOWN; no menu of our own is shown, the window
 // tracks its own. Where no tray host runs the icon is recorded but simply not seen. An icon
-// goes away with its window.
+// goes away with its window. User-interface thread only.
 #include "platform/win_constants.h"
 #include "platform/win_types.h"
 
