@@ -93,6 +93,11 @@ TEST_F(StartUpEndToEnd, AFreshUserIsToldOnceAndTheSettingsOutliveTheBar)
     const std::optional<QRect> frame = desktop().windowGeometry(*bar);
     ASSERT_TRUE(frame);
     ASSERT_TRUE(desktop().click(QPoint(frame->right() - 13, frame->top() + 13)));
+    // Closing asks first; Yes ends the program.
+    const auto question = desktop().findWindow("QorDock", 10000);
+    ASSERT_TRUE(question) << text(desktop().describeWindows());
+    ASSERT_TRUE(desktop().activate(*question));
+    ASSERT_TRUE(desktop().key("alt+y"));
     const std::optional<int> exit = first.waitForExit(15000);
     ASSERT_TRUE(exit) << text(first.describe());
     EXPECT_EQ(*exit, 0) << text(first.stderrText());
