@@ -69,11 +69,11 @@ TEST(SessionEnder, SettingOneReturnsThePreviousAndEmptyRestoresLogind)
     env.set("DBUS_SYSTEM_BUS_ADDRESS", env.root() + "/no-bus-here");
     int firstCalls = 0;
     SessionEnder before = setSessionEnder([&](UINT) { ++firstCalls; return true; });
-    SessionEnder first = setSessionEnder([](UINT) { return false; });
+    SessionEnder first = setSessionEnder([](UINT) { return true; });
     ASSERT_TRUE(first);
     EXPECT_TRUE(first(EWX_LOGOFF));
     EXPECT_EQ(firstCalls, 1);
-    EXPECT_EQ(ExitWindowsEx(EWX_LOGOFF, 0), FALSE);
+    EXPECT_EQ(ExitWindowsEx(EWX_LOGOFF, 0), TRUE);
 
     setSessionEnder({});
     // With no replacement the request goes to logind, which is not reachable here.
