@@ -766,6 +766,8 @@ LRESULT Window::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETTEXTLENGTH:
         return d->title.toUtf8().size();
+    case WM_QUERYENDSESSION:
+        return TRUE;   // a window with nothing to keep lets the session end
     default:
         return 0;
     }
