@@ -2,6 +2,8 @@
 
 #include "app/app_state.h"
 #include "bar/bar_window.h"
+#include "bar/copy_move_dialog.h"
+#include "bar/groups_dialog.h"
 #include "items/bar_item.h"
 #include "platform/ui/message_box.h"
 
@@ -35,13 +37,14 @@ void OpenDiskInformation(BarWindow *bar)
 
 void OpenGroupsDialog(BarWindow *bar)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The Groups dialog"));
+    GroupsDialog dialog(appState && appState->barWindow ? appState->barWindow : bar);
+    dialog.DoModal();
 }
 
 void OpenCopyMoveDialog(BarWindow *bar, BarItem *, bool move)
 {
-    ShowNotInThisVersion(bar, move ? QStringLiteral("The Move To dialog")
-                                   : QStringLiteral("The Copy To dialog"));
+    CopyMoveDialog dialog(appState && appState->barWindow ? appState->barWindow : bar, move ? 1 : 0);
+    dialog.DoModal();
 }
 
 void OpenPreferencesDialog(BarWindow *bar)

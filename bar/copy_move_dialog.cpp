@@ -1,0 +1,89 @@
+#include "bar/copy_move_dialog.h"
+
+#include "app/app_state.h"
+#include "app/settings_store.h"
+#include "bar/bar_window.h"
+#include "items/bar_item.h"
+#include "items/tool_kind.h"
+#include "platform/ui/message_box.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int itemGroupBoxId = 1625;
+constexpr int groupGroupBoxId = 1626;
+constexpr int nameEditId = 1384;
+constexpr int listId = 1382;
+constexpr int noGroupSelected = 10;
+}  // namespace
+
+CopyMoveDialog::CopyMoveDialog(platform::Window *owner, int mode)
+    : platform::Dialog(platform::ResId::of(1224), owner), mode_(mode)
+{
+}
+
+QString CopyMoveDialog::lineFor(const QString &name, int group)
+{
+    return name + QString(70, QLatin1Char(' ')) + QString::number(group);
+}
+
+int CopyMoveDialog::groupOfLine(const QString &line)
+{
+    return line.right(4).trimmed().toInt();
+}
+
+BOOL CopyMoveDialog::OnInitDialog()
+{
+    if (mode_ == 0) {
+        SetWindowText(QStringLiteral("Copy To..."));
+        SetDlgItemText(itemGroupBoxId, QStringLiteral("&Item To Copy"));
+        SetDlgItemText(groupGroupBoxId, QStringLiteral("&Group To Copy To"));
+    }
+    if (appState && appState->currentItem)
+        SetDlgItemText(nameEditId, appState->currentItem->Name);
+    BarWindow *main = appState ? appState->barWindow : nullptr;
+    if (platform::Control *list = GetDlgItem(listId); list && main) {
+        list->AddString(lineFor(main->MainGroupName, 0));
+        for (const BarItem *item : main->Items)
+            if (item->TheApp.contains(QLatin1String("QORGROUP")))
+                list->AddString(lineFor(item->Name, item->Group));
+    }
+    return platform::Dialog::OnInitDialog();
+}
+
+void CopyMoveDialog::OnOK()
+{
+    platform::Control *list = GetDlgItem(listId);
+    const int selected = list ? list->GetCurSel() : -1;
+    const QString text = selected >= 0 ? list->GetText(selected) : QString();
+    EndDialog(IDOK);
+    if (text.isEmpty()) {
+        platform::AfxMessageBox(noGroupSelected, MB_OK);
+        return;
+    }
+    BarItem *item = appState ? appState->currentItem : nullptr;
+    BarWindow *main = appState ? appState->barWindow : nullptr;
+    if (!item || !main)
+        return;
+    const BYTE group = BYTE(groupOfLine(text));
+    // A popup bar's item stands for the main-bar item it copies; the main bar's array must
+    // never take in an item that another bar owns.
+    auto &items = main->Items;
+    auto at = std::find(items.begin(), items.end(), item);
+    if (at == items.end() && item->Source)
+        at = std::find(items.begin(), items.end(), item->Source);
+    if (at == items.end())
+        return;
+    BarItem *target = *at;
+    if (mode_ == 1) {
+        // Last in the array is last in its new group.
+        items.erase(at);
+        items.push_back(target);
+        target->BelongsTo = group;
+    } else {
+        BarItem *copy = new BarItem(*target, main, FALSE);
+        copy->BelongsTo = group;
+    }
+    main->ShowGroup(main->CurrentGroup);
+    saveAll(TRUE, TRUE);
+}
