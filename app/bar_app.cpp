@@ -12,6 +12,7 @@
 #include "bar/splash_window.h"
 #include "items/bar_item.h"
 #include "launch/icon_cache.h"
+#include "launch/tabbed_dialog.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/sys_colors.h"
@@ -70,8 +71,8 @@ void moveToMainRect(BarWindow *bar)
 // The places where start-up and shutdown hand over to parts of the bar that keep nothing to
 // do here yet: tabbed dialogs' Tab key, the companion's window, the tool windows, the
 // resource poll and the tip of the day.
-void installTabKeyHook() {}
-void removeTabKeyHook() {}
+void installTabKeyHook() { InstallTabKeyHook(); }
+void removeTabKeyHook() { RemoveTabKeyHook(); }
 void closeRunningCompanion() {}
 void createToolWindows() {}
 void remeasureClock() {}
