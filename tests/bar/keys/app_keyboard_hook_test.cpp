@@ -186,8 +186,8 @@ TEST_F(AppKeys, CtrlMAndCtrlCNeedACurrentItemAndOpenMoveToAndCopyTo)
         QString dialog;
     };
     const Case cases[] = {
-        {Qt::Key_M, 'M', "The Move To dialog"},
-        {Qt::Key_C, 'C', "The Copy To dialog"},
+        {Qt::Key_M, 'M', "Move To..."},
+        {Qt::Key_C, 'C', "Copy To..."},
     };
     BarItem *a = item("A");
     bar()->ShowGroup(0);
@@ -195,15 +195,17 @@ TEST_F(AppKeys, CtrlMAndCtrlCNeedACurrentItemAndOpenMoveToAndCopyTo)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dialog.toStdString());
         appState->currentItem = nullptr;
-        responder.answerMessageBox(IDOK).answerMessageBox(IDOK);
+        responder.answerMessageBox(IDOK).answerDialog([](Dialog &) { return IDCANCEL; });
         key(c.qtKey, Qt::ControlModifier);
         SelectItem(a);
         key(c.qtKey, Qt::ControlModifier);
-        expected += 2;
+        expected += 1;
         const QStringList got = messages();
         ASSERT_EQ(got.size(), expected);
-        EXPECT_EQ(got[expected - 2], "You must select an item first.");
-        EXPECT_EQ(got[expected - 1], notInThisVersion(c.dialog));
+        EXPECT_EQ(got[expected - 1], "You must select an item first.");
+        const auto dialogs = responder.requestsOf(ScriptedResponder::Kind::Dialog);
+        ASSERT_EQ(dialogs.size(), size_t(expected));
+        EXPECT_EQ(dialogs.back().text, c.dialog);
         EXPECT_EQ(downsPassedOn(c.vk), 0);
     }
 }
@@ -214,18 +216,30 @@ TEST_F(AppKeys, CtrlKeysOpenTheGroupsAndPreferencesDialogs)
         int qtKey;
         int vk;
         QString dialog;
+        QString caption;   // of the dialog shown; empty: a message says it cannot be shown
     };
     const Case cases[] = {
-        {Qt::Key_G, 'G', "The Groups dialog"},
-        {Qt::Key_Home, VK_HOME, "The Preferences dialog"},
+        {Qt::Key_G, 'G', "The Groups dialog", "QorDock Groups"},
+        {Qt::Key_Home, VK_HOME, "The Preferences dialog", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dialog.toStdString());
         const qsizetype before = messages().size();
-        responder.answerMessageBox(IDOK);
+        const size_t dialogsBefore = responder.requestsOf(ScriptedResponder::Kind::Dialog).size();
+        if (c.caption.isEmpty())
+            responder.answerMessageBox(IDOK);
+        else
+            responder.answerDialog([](Dialog &) { return IDCANCEL; });
         key(c.qtKey, Qt::ControlModifier);
-        ASSERT_EQ(messages().size(), before + 1);
-        EXPECT_EQ(messages().back(), notInThisVersion(c.dialog));
+        if (c.caption.isEmpty()) {
+            ASSERT_EQ(messages().size(), before + 1);
+            EXPECT_EQ(messages().back(), notInThisVersion(c.dialog));
+        } else {
+            const auto dialogs = responder.requestsOf(ScriptedResponder::Kind::Dialog);
+            ASSERT_EQ(dialogs.size(), dialogsBefore + 1);
+            EXPECT_EQ(dialogs.back().text, c.caption);
+            EXPECT_EQ(messages().size(), before);
+        }
         EXPECT_EQ(downsPassedOn(c.vk), 0);
     }
 }
@@ -294,12 +308,15 @@ TEST_F(AppKeys, AutoRepeatedKeyDownsActOnceAndArePassedOn)
     key(Qt::Key_Up, Qt::AltModifier);
     EXPECT_FALSE(bar()->IsIconic());
 
-    responder.answerMessageBox(IDOK);
+    responder.answerDialog([](Dialog &) { return IDCANCEL; });
     down(Qt::Key_G, Qt::ControlModifier);
     down(Qt::Key_G, Qt::ControlModifier, true);
     down(Qt::Key_G, Qt::ControlModifier, true);
     up(Qt::Key_G, Qt::ControlModifier);
-    EXPECT_EQ(messages(), QStringList{notInThisVersion("The Groups dialog")});
+    const auto dialogs = responder.requestsOf(ScriptedResponder::Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "QorDock Groups");
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(AppKeys, ATuckedBarIsNotMinimisedByAltArrows)
