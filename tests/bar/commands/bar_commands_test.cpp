@@ -173,9 +173,11 @@ TEST_F(BarCommands, CopyAndMoveNeedACurrentItem)
         EXPECT_EQ(messages().last(), "You must select an item first.");
     }
     appState->currentItem = item("Chosen");
-    responder.answerMessageBox(IDOK);
+    responder.answerDialog([](Dialog &) { return IDCANCEL; });
     bar()->SendMessage(WM_SYSCOMMAND, 40037);
-    EXPECT_TRUE(messages().last().startsWith("The Move To dialog")) << messages().last().toStdString();
+    const auto dialogs = responder.requestsOf(Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "Move To...");
 }
 
 TEST_F(BarCommands, ANewItemThatIsNotConfirmedIsTakenOffAgain)
