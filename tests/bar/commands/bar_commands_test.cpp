@@ -183,9 +183,10 @@ TEST_F(BarCommands, CopyAndMoveNeedACurrentItem)
 TEST_F(BarCommands, ANewItemThatIsNotConfirmedIsTakenOffAgain)
 {
     item("Kept");
-    responder.answerMessageBox(IDOK);
+    responder.answerDialog([](Dialog &) { return IDCANCEL; });
     bar()->SendMessage(WM_COMMAND, 40020);
-    ASSERT_EQ(responder.requestsOf(Kind::MessageBox).size(), 1u);
+    ASSERT_EQ(responder.requestsOf(Kind::Dialog).size(), 1u);
+    EXPECT_EQ(responder.requestsOf(Kind::Dialog)[0].text, "ToolBar Item Info");
     EXPECT_EQ(names(bar()), QStringList{"Kept"});
     EXPECT_FALSE(apptest::userKeyExists());   // nothing saved
 }

@@ -252,11 +252,11 @@ TEST_F(AppKeys, InsertOpensTheNewItemAndNeverReachesTheBarsKeys)
     bar()->ShowGroup(0);
     const size_t itemsBefore = bar()->Items.size();
 
-    responder.answerMessageBox(IDOK);
+    responder.answerDialog([](Dialog &) { return IDCANCEL; });
     key(Qt::Key_Insert);
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].startsWith("The properties of "));
-    EXPECT_TRUE(messages()[0].endsWith(" cannot be shown in this version."));
+    const auto dialogs = responder.requestsOf(ScriptedResponder::Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "ToolBar Item Info");
     // Cancelled: the new item is gone again.
     EXPECT_EQ(bar()->Items.size(), itemsBefore);
     EXPECT_EQ(bar()->Items.back(), byInsert);
@@ -470,9 +470,12 @@ TEST_F(AppKeys, AltEnterShowsTheCurrentItemsProperties)
     key(Qt::Key_Return, Qt::AltModifier);   // no current item: nothing
     EXPECT_TRUE(messages().isEmpty());
     SelectItem(a);
-    responder.answerMessageBox(IDOK);
+    responder.answerDialog([](Dialog &d) {
+        EXPECT_EQ(d.GetDlgItemText(1307), "A");
+        return IDCANCEL;
+    });
     key(Qt::Key_Return, Qt::AltModifier);
-    EXPECT_EQ(messages(), QStringList{notInThisVersion("The properties of \"A\"")});
+    EXPECT_EQ(responder.requestsOf(ScriptedResponder::Kind::Dialog).size(), 1u);
     EXPECT_EQ(downsPassedOn(VK_RETURN), 0);
     EXPECT_TRUE(launched.isEmpty());
 }
