@@ -5,8 +5,10 @@
 #include "bar/copy_move_dialog.h"
 #include "bar/groups_dialog.h"
 #include "items/bar_item.h"
-#include "launch/item_properties_dialog.h"
 #include "platform/ui/message_box.h"
+#include "tools/about_dialog.h"
+#include "tools/ascii_chart_dialog.h"
+#include "tools/tip_dialog.h"
 
 using namespace platform;
 
@@ -18,17 +20,25 @@ void ShowNotInThisVersion(Window *owner, const QString &what)
 
 void OpenAboutBox(BarWindow *bar)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The About box"));
+    AboutDialog dialog(nullptr);
+    dialog.DoModal();
 }
 
 void OpenAsciiChart(BarWindow *bar)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The ASCII chart"));
+    auto *chart = new AsciiChartDialog(bar);
+    if (!chart->Create()) {
+        delete chart;
+        return;
+    }
+    if (Control *list = chart->GetDlgItem(1381); list && appState && appState->oemFontObj)
+        list->SetFont(*appState->oemFontObj, TRUE);
+    chart->ShowWindow(SW_SHOWNORMAL);
 }
 
 void OpenTipOfTheDay(BarWindow *bar)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The tip of the day"));
+    showTipOfTheDay(1);
 }
 
 void OpenDiskInformation(BarWindow *bar)
@@ -72,8 +82,8 @@ int EditItemProperties(BarItem *item)
 {
     if (!item)
         return IDCANCEL;
-    ItemPropertiesDialog dialog(item);
-    return dialog.DoModal() == IDOK ? IDOK : IDCANCEL;
+    ShowNotInThisVersion(item->Owner, QStringLiteral("The properties of \"%1\"").arg(item->Name));
+    return IDCANCEL;
 }
 
 void AddBrowserPage(BarWindow *bar)
