@@ -5,6 +5,7 @@
 #include "bar/copy_move_dialog.h"
 #include "bar/groups_dialog.h"
 #include "items/bar_item.h"
+#include "launch/item_properties_dialog.h"
 #include "platform/ui/message_box.h"
 #include "tools/about_dialog.h"
 #include "tools/ascii_chart_dialog.h"
@@ -82,8 +83,8 @@ int EditItemProperties(BarItem *item)
 {
     if (!item)
         return IDCANCEL;
-    ShowNotInThisVersion(item->Owner, QStringLiteral("The properties of \"%1\"").arg(item->Name));
-    return IDCANCEL;
+    ItemPropertiesDialog dialog(item);
+    return dialog.DoModal() == IDOK ? IDOK : IDCANCEL;
 }
 
 void AddBrowserPage(BarWindow *bar)
