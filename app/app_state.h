@@ -6,6 +6,7 @@
 #include "platform/gdi/brush.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/pen.h"
+#include "platform/ui/desktop_windows.h"
 #include "platform/win_types.h"
 
 #include <QImage>
@@ -42,7 +43,7 @@ struct AppState {
     BOOL tabIcons = 1;
     BOOL tabText = 1;
     BOOL exitButton = 0;
-    std::vector<platform::Window *> taskWindows;   // offered as commands 30000 and up
+    std::vector<platform::DesktopWindowHandle> taskWindows;   // offered as commands 30000 and up
     ClockTool *clockTool = nullptr;
     ResourceTool *resourceTool = nullptr;
     MemoryTool *memoryTool = nullptr;

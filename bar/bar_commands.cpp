@@ -19,6 +19,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "tools/window_list.h"
 
 using namespace platform;
 
@@ -84,8 +85,8 @@ BOOL BarWindow::RunCommand(UINT id)
     }
     if (id >= 30000 && id < 40000) {
         const size_t index = id - 30000;
-        if (index < appState->taskWindows.size() && IsLiveWindow(appState->taskWindows[index]))
-            appState->taskWindows[index]->SetForegroundWindow();
+        if (index < appState->taskWindows.size())
+            switchToWindow(appState->taskWindows[index]);
         return TRUE;
     }
     switch (id) {

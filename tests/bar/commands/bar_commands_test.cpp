@@ -7,6 +7,7 @@
 #include "launch/launch_engine.h"
 #include "platform/shell/opener_recording.h"
 #include "platform/system/session.h"
+#include "platform/ui/desktop_windows.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/tray_icon.h"
 
@@ -237,7 +238,7 @@ TEST_F(BarCommands, SwitchToWindowEntriesOutsideTheListAreIgnored)
     popup->ShowWindow(SW_SHOWNORMAL);
     bar()->SetForegroundWindow();
     QCoreApplication::processEvents();
-    appState->taskWindows = {popup};
+    appState->taskWindows = {DesktopWindowOf(popup)};
     bar()->SendMessage(WM_COMMAND, 30001);   // no such entry: nothing happens
     QCoreApplication::processEvents();
     EXPECT_EQ(Window::GetForegroundWindow(), bar());
