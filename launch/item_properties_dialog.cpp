@@ -204,7 +204,7 @@ BOOL ItemPropertiesDialog::OnInitDialog()
     const BOOL result = TabbedDialog::OnInitDialog();
     if (!item_)
         return result;
-    if (item_->TheApp.contains(QLatin1String(".LNK")) || isShortcutPath(item_->TheApp))
+    if (isShortcut(item_->TheApp))
         DisablePage(IconPage);
 
     SetDlgItemText(kAppPath, item_->TheApp);
