@@ -17,6 +17,7 @@
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/sys_colors.h"
 #include "platform/ipc/ipc_endpoint.h"
+#include "platform/ipc/remote_window.h"
 #include "platform/res/resource_script.h"
 #include "platform/shell/help_book.h"
 #include "platform/shell/opener.h"
@@ -69,11 +70,16 @@ void moveToMainRect(BarWindow *bar)
 
 // ---------------------------------------------------------------- work of other parts
 // The places where start-up and shutdown hand over to parts of the bar that keep nothing to
-// do here yet: tabbed dialogs' Tab key, the companion's window, the tool windows, the
-// resource poll and the tip of the day.
+// do here yet: tabbed dialogs' Tab key, the tool windows, the resource poll and the tip of
+// the day.
 void installTabKeyHook() { InstallTabKeyHook(); }
 void removeTabKeyHook() { RemoveTabKeyHook(); }
-void closeRunningCompanion() {}
+// A companion left by an earlier start answers no bar any more.
+void closeRunningCompanion()
+{
+    if (const std::optional<RemoteWindow> companion = FindWindow(QStringLiteral("MINIQOR"), {}))
+        SendMessage(*companion, WM_CLOSE);
+}
 void createToolWindows() {}
 void remeasureClock() {}
 void startResourcePollThread() {}
