@@ -170,7 +170,11 @@ void bringBackTuckedBar(BarWindow *bar)
 }
 void writeNotesFile() {}
 void loadNotesFile() {}
-void openGroupBar(BarItem *) {}
+void openGroupBar(BarItem *groupItem)
+{
+    if (appState->barWindow)
+        appState->barWindow->OpenGroupPopup(groupItem);
+}
 
 void writeIconCacheFile()
 {

@@ -9,6 +9,7 @@
 #include "bar/bar_dialogs.h"
 #include "bar/bar_layout.h"
 #include "bar/bar_paint.h"
+#include "bar/popup_bars.h"
 #include "items/bar_item.h"
 #include "items/item_menu.h"
 #include "items/new_group.h"
@@ -169,7 +170,7 @@ BOOL BarWindow::RunCommand(UINT id)
             StopTracking(current);
         return TRUE;
     case 40039:
-        OpenGroupPopup(this, nullptr);
+        OpenGroupPopup(nullptr);
         return TRUE;
     case 40041:
         ClearBackground();
@@ -229,7 +230,7 @@ void BarWindow::AddNewItem()
     item->Invalidate(nullptr, TRUE);
     Relayout(0, 0);
     if (PopupGroup != 0 && appState->barWindow && appState->barWindow != this)
-        new BarItem(*item, appState->barWindow, TRUE);
+        item->Source = CopyToBar(appState->barWindow, item, PopupGroup, TRUE);
     ShowGroup(CurrentGroup);
 }
 

@@ -74,9 +74,10 @@ void ExportGroupOf(BarWindow *bar, BarItem *)
     ShowNotInThisVersion(bar, QStringLiteral("The group export"));
 }
 
-void OpenGroupPopup(BarWindow *bar, BarItem *)
+void OpenGroupPopup(BarWindow *bar, BarItem *item)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The group popup bar"));
+    if (bar)
+        bar->OpenGroupPopup(item);
 }
 
 int EditItemProperties(BarItem *item)

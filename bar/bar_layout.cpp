@@ -402,8 +402,12 @@ void BarWindow::OnGetMinMaxInfo(MINMAXINFO *info)
 
 void BarWindow::OnMove(int, int)
 {
-    if (!ProgrammaticMove)
-        GetWindowRect(&LastRect);
+    if (ProgrammaticMove)
+        return;
+    GetWindowRect(&LastRect);
+    // A popup bar that is only moved gets no WM_SIZE, yet its group item keeps its place.
+    if (Ready && LastRect.left != kMinimised && !IsIconic())
+        copyToPopupRect(this);
 }
 
 void BarWindow::OnDisplayChange(int bitsPerPixel, int, int)

@@ -145,6 +145,9 @@ public:
     void RemoveTrayIcon();
     // Launches the items of the main bar's "startup" group, unless Shift is held.
     void RunStartupGroup();
+    // Opens the group of groupItem (null: the current item) in a popup bar, or brings its
+    // open popup bar forward.
+    void OpenGroupPopup(BarItem *groupItem);
     // ---------------------------------------------------------------- end of commands block
 
 private:

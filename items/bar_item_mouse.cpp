@@ -75,9 +75,15 @@ void ForgetItem(BarItem *item)
             Window::ReleaseCapture();
     }
     if (appState) {
-        for (BarWindow *bar : appState->bars)
+        for (BarWindow *bar : appState->bars) {
             if (bar->CaptureItem == item)
                 bar->CaptureItem = nullptr;
+            // Copies outlive the item they were made from (and the reverse); none may keep
+            // naming it, or a later item at the same address would be taken for it.
+            for (BarItem *other : bar->Items)
+                if (other->Source == item)
+                    other->Source = nullptr;
+        }
         if (appState->currentItem == item)
             appState->currentItem = nullptr;
         if (appState->bubble && appState->bubble->targetItem() == item)

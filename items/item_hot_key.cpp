@@ -9,7 +9,9 @@ void RegisterItemHotKey(BarItem *item)
 {
     if (!item || !appState)
         return;
-    if (item->Source) {
+    // The item on the main bar holds the key. Only a copy elsewhere hands its key on: the main
+    // bar's copy of an item added on a popup bar names that item in turn.
+    if (item->Source && item->Owner != appState->barWindow) {
         item->Source->AppHotKey = item->AppHotKey;
         RegisterItemHotKey(item->Source);
         return;

@@ -33,7 +33,10 @@ LaunchServices makeDefaultServices()
 {
     LaunchServices s;
     s.hideBubble = [] {};
-    s.openGroupPopup = [](BarItem *) {};
+    s.openGroupPopup = [](BarItem *item) {
+        if (appState && appState->barWindow)
+            appState->barWindow->OpenGroupPopup(item);
+    };
     s.openNote = [](BarItem *) {};
     s.minimizeMainBar = [] {
         if (appState && appState->barWindow)
