@@ -395,6 +395,35 @@ TEST_F(PopupBars, AnItemAddedOnAPopupBarAndItsMainBarCopyNameEachOther)
     EXPECT_EQ(names(bar()), (QStringList{"A", "Tools"}));
 }
 
+TEST_F(PopupBars, ANewItemConfirmedOnAPopupBarIsMirroredIntoItsGroupOnTheMainBar)
+{
+    item("A", 3);
+    BarItem *group = addGroup(bar(), 3, "Tools");
+    BarWindow *popup = popupFromMenu(group);
+    ASSERT_NE(popup, nullptr);
+    const QString program = env.writeFile("bin/tool", "#!/bin/sh\nexit 0\n");
+    responder.answerDialog([&](Dialog &d) {
+        d.SetDlgItemText(1300, program);
+        d.SetDlgItemText(1307, "Added");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return IDOK;
+    });
+    popup->SendMessage(WM_COMMAND, 40020);
+
+    ASSERT_EQ(names(popup), (QStringList{"A", "Added"}));
+    BarItem *added = popup->Items[1];
+    EXPECT_EQ(added->BelongsTo, 0);
+    EXPECT_EQ(added->Shown, 1);
+    BarItem *mirror = added->Source;
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(mirror->Owner, bar());
+    EXPECT_EQ(mirror->BelongsTo, 3);
+    EXPECT_EQ(mirror->Source, added);
+    EXPECT_EQ(mirror->TheApp, program);
+    EXPECT_EQ(names(bar()), (QStringList{"A", "Tools", "Added"}));
+    EXPECT_EQ(apptest::userValue("NumApps")->data, apptest::dwordBytes(3));   // saved with it
+}
+
 TEST_F(PopupBars, AHotKeyGivenToAMirroredItemIsRegisteredOnceOnTheMainBar)
 {
     RecordingHotKeyService keys;
