@@ -4,7 +4,6 @@
 #include "app/settings_store.h"
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
-#include "platform/ui/window.h"
 
 #include <vector>
 
@@ -30,11 +29,8 @@ void RefreshPopupBars()
 {
     if (!appState)
         return;
-    // Work from a copy: showing a group never opens or closes bars, but the list is shared.
-    const std::vector<BarWindow *> bars = appState->bars;
-    for (size_t i = 1; i < bars.size(); ++i)
-        if (platform::Window::IsLiveWindow(bars[i]))
-            bars[i]->ShowGroup(0);
+    for (size_t i = 1; i < appState->bars.size(); ++i)
+        appState->bars[i]->ShowGroup(0);
 }
 
 void BarWindow::OpenGroupPopup(BarItem *groupItem)
