@@ -4,7 +4,6 @@
 #include "app/settings_store.h"
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
-#include "items/tool_kind.h"
 #include "platform/ui/message_box.h"
 
 #include <algorithm>
