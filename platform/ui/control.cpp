@@ -592,6 +592,9 @@ std::unique_ptr<Control> Control::Create(const ControlTemplate &tmpl, Window *pa
         case BS_GROUPBOX:
             d->groupBox = new QGroupBox(host);
             d->groupBox->setFocusPolicy(Qt::NoFocus);
+            // A group box frames other controls and may lie above them: clicks go through it to
+            // them, as they always did with group boxes.
+            d->groupBox->setAttribute(Qt::WA_TransparentForMouseEvents);
             decorative = true;
             break;
         case BS_OWNERDRAW:

@@ -291,3 +291,27 @@ TEST_F(ControlTest, NumbersReadAsGetDlgItemIntReadsThem)
 }
 
 }  // namespace
+
+namespace {
+
+// Group boxes frame the controls inside them and may lie above them; a click inside the frame
+// must still reach the control under it, whichever was made first.
+TEST_F(ControlTest, ClicksPassThroughAGroupBoxToTheControlsItFrames)
+{
+    make({control("EDIT", 1300, "", 14, 15, 150, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+          control("BUTTON", 1385, "&Application Path", 7, 4, 220, 28, BS_GROUPBOX),
+          control("BUTTON", 1386, "Below", 7, 60, 220, 40, BS_GROUPBOX)});
+    QWidget *edit = dialog->GetDlgItem(1300)->widget();
+    QWidget *frame = dialog->GetDlgItem(1385)->widget();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(frame, nullptr);
+    frame->raise();   // above the edit, as a page's frames are
+    QWidget *parent = edit->parentWidget();
+    const QPoint inEdit = edit->geometry().center();
+    EXPECT_EQ(parent->childAt(inEdit), edit);
+    // Inside a frame where no control lies, nothing of the frame takes the click either.
+    QWidget *empty = dialog->GetDlgItem(1386)->widget();
+    EXPECT_NE(parent->childAt(empty->geometry().center()), empty);
+}
+
+}  // namespace
