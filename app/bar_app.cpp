@@ -4,6 +4,7 @@
 #include "app/data_path_dialog.h"
 #include "app/default_fonts.h"
 #include "app/logon_shell.h"
+#include "app/resource_companion.h"
 #include "app/settings_store.h"
 #include "bar/app_keyboard_hook.h"
 #include "bar/bar_layout.h"
@@ -17,7 +18,6 @@
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/sys_colors.h"
 #include "platform/ipc/ipc_endpoint.h"
-#include "platform/ipc/remote_window.h"
 #include "platform/res/resource_script.h"
 #include "platform/shell/help_book.h"
 #include "platform/shell/opener.h"
@@ -74,12 +74,6 @@ void moveToMainRect(BarWindow *bar)
 // the day.
 void installTabKeyHook() { InstallTabKeyHook(); }
 void removeTabKeyHook() { RemoveTabKeyHook(); }
-// A companion left by an earlier start answers no bar any more.
-void closeRunningCompanion()
-{
-    if (const std::optional<RemoteWindow> companion = FindWindow(QStringLiteral("MINIQOR"), {}))
-        SendMessage(*companion, WM_CLOSE);
-}
 void createToolWindows() {}
 void remeasureClock() {}
 void startResourcePollThread() {}
@@ -217,7 +211,8 @@ BOOL BarApp::InitInstance()
     s.defaultIcon = iconResource(ResId::of(QStringLiteral("DEFAULTICON")));
 
     // 17
-    closeRunningCompanion();
+    // A companion left by an earlier start answers no bar any more.
+    closeCompanionWindow();
     startCompanion();
 
     // 18-21

@@ -3,10 +3,10 @@
 #include "bar/bar_window.h"
 
 #include "app/app_state.h"
+#include "app/resource_companion.h"
 #include "app/settings_store.h"
 #include "bar/bar_dialogs.h"
 #include "items/bar_item.h"
-#include "platform/ipc/remote_window.h"
 #include "platform/system/session.h"
 #include "platform/ui/accelerator.h"
 #include "platform/ui/application.h"
@@ -29,12 +29,6 @@ void closePopupBars()
     for (BarWindow *popup : popups)
         if (Window::IsLiveWindow(popup))
             popup->SendMessage(WM_CLOSE);
-}
-
-void closeCompanion()
-{
-    if (const std::optional<RemoteWindow> companion = FindWindow(QStringLiteral("MINIQOR"), {}))
-        SendMessage(*companion, WM_CLOSE);
 }
 
 }  // namespace
@@ -83,7 +77,7 @@ void BarWindow::CloseMainBar()
     CloseAllNotes();
     closePopupBars();
 
-    closeCompanion();
+    closeCompanionWindow();
     DestroyWindow();
     PostQuitMessage(0);
 }

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/settings_store.h"
 #include "bar/bar_window.h"
+#include "bar/group_list.h"
 #include "items/bar_item.h"
 #include "platform/ui/message_box.h"
 
@@ -14,21 +15,12 @@ constexpr int groupGroupBoxId = 1626;
 constexpr int nameEditId = 1384;
 constexpr int listId = 1382;
 constexpr int noGroupSelected = 10;
+constexpr int kSpaces = 70;
 }  // namespace
 
 CopyMoveDialog::CopyMoveDialog(platform::Window *owner, int mode)
     : platform::Dialog(platform::ResId::of(1224), owner), mode_(mode)
 {
-}
-
-QString CopyMoveDialog::lineFor(const QString &name, int group)
-{
-    return name + QString(70, QLatin1Char(' ')) + QString::number(group);
-}
-
-int CopyMoveDialog::groupOfLine(const QString &line)
-{
-    return line.right(4).trimmed().toInt();
 }
 
 BOOL CopyMoveDialog::OnInitDialog()
@@ -40,13 +32,7 @@ BOOL CopyMoveDialog::OnInitDialog()
     }
     if (appState && appState->currentItem)
         SetDlgItemText(nameEditId, appState->currentItem->Name);
-    BarWindow *main = appState ? appState->barWindow : nullptr;
-    if (platform::Control *list = GetDlgItem(listId); list && main) {
-        list->AddString(lineFor(main->MainGroupName, 0));
-        for (const BarItem *item : main->Items)
-            if (item->TheApp.contains(QLatin1String("QORGROUP")))
-                list->AddString(lineFor(item->Name, item->Group));
-    }
+    fillGroupList(GetDlgItem(listId), appState ? appState->barWindow : nullptr, kSpaces);
     return platform::Dialog::OnInitDialog();
 }
 
@@ -64,7 +50,7 @@ void CopyMoveDialog::OnOK()
     BarWindow *main = appState ? appState->barWindow : nullptr;
     if (!item || !main)
         return;
-    const BYTE group = BYTE(groupOfLine(text));
+    const BYTE group = BYTE(groupOfListLine(text));
     // A popup bar's item stands for the main-bar item it copies; the main bar's array must
     // never take in an item that another bar owns.
     auto &items = main->Items;

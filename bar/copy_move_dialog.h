@@ -3,7 +3,6 @@
 // the main bar's groups, as an unlinked copy or by moving it there.
 #include "platform/ui/dialog.h"
 
-#include <QString>
 
 class CopyMoveDialog : public platform::Dialog {
 public:
@@ -12,11 +11,6 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
-
-    // One list line: the name, a run of spaces that pushes the number out of sight, the number.
-    static QString lineFor(const QString &name, int group);
-    // The group number at the end of a line (its last four characters).
-    static int groupOfLine(const QString &line);
 
 private:
     int mode_;

@@ -4,6 +4,7 @@
 #include "app/settings_store.h"
 #include "bar/bar_layout.h"
 #include "bar/bar_window.h"
+#include "bar/group_list.h"
 #include "items/bar_item.h"
 #include "launch/launch_engine.h"
 #include "platform/ui/message_box.h"
@@ -15,10 +16,7 @@ constexpr int downId = 4;
 constexpr int showId = 5;
 constexpr int noGroupSelected = 10;
 
-int groupOfLine(const QString &line)
-{
-    return line.right(4).trimmed().toInt();
-}
+constexpr int kSpaces = 68;
 
 BarWindow *mainBar()
 {
@@ -31,20 +29,9 @@ GroupsDialog::GroupsDialog(platform::Window *owner)
 {
 }
 
-QString GroupsDialog::lineFor(const QString &name, int group)
-{
-    return name + QString(68, QLatin1Char(' ')) + QString::number(group);
-}
-
 BOOL GroupsDialog::OnInitDialog()
 {
-    BarWindow *main = mainBar();
-    if (platform::Control *list = GetDlgItem(listId); list && main) {
-        list->AddString(lineFor(main->MainGroupName, 0));
-        for (const BarItem *item : main->Items)
-            if (item->TheApp.contains(QLatin1String("QORGROUP")))
-                list->AddString(lineFor(item->Name, item->Group));
-    }
+    fillGroupList(GetDlgItem(listId), mainBar(), kSpaces);
     return platform::Dialog::OnInitDialog();
 }
 
@@ -90,7 +77,7 @@ BarItem *GroupsDialog::selectedGroupItem() const
     BarWindow *main = mainBar();
     if (text.isEmpty() || !main)
         return nullptr;
-    const int group = groupOfLine(text);
+    const int group = groupOfListLine(text);
     if (group == 0)
         return nullptr;
     int index = 0;
@@ -129,8 +116,8 @@ void GroupsDialog::MoveGroup(bool up)
     const int neighbour = up ? line - 1 : line + 1;
     const QString text = list->GetText(line);
     int from = 0, to = 0;
-    BarItem *moved = FindGroupItem(main, groupOfLine(text), &from);
-    BarItem *other = FindGroupItem(main, groupOfLine(list->GetText(neighbour)), &to);
+    BarItem *moved = FindGroupItem(main, groupOfListLine(text), &from);
+    BarItem *other = FindGroupItem(main, groupOfListLine(list->GetText(neighbour)), &to);
     if (!moved || !other)
         return;
     main->Items.erase(main->Items.begin() + from);
@@ -164,7 +151,7 @@ void GroupsDialog::OnOK()
     BarWindow *main = mainBar();
     if (!main)
         return;
-    const int group = groupOfLine(text);
+    const int group = groupOfListLine(text);
     if (group == 0) {
         main->ShowGroup(0);
         return;

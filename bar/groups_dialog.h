@@ -16,9 +16,6 @@ public:
     // Go To.
     void OnOK() override;
 
-    // One list line: the name, a run of spaces that pushes the number out of sight, the number.
-    static QString lineFor(const QString &name, int group);
-
 private:
     void OnSelChange();
     void MoveGroup(bool up);

@@ -89,6 +89,14 @@ std::vector<ScriptedResponder::Request> ScriptedResponder::requestsOf(Kind kind)
     return found;
 }
 
+QStringList ScriptedResponder::messageTexts() const
+{
+    QStringList out;
+    for (const Request &r : requestsOf(Kind::MessageBox))
+        out << r.text;
+    return out;
+}
+
 size_t ScriptedResponder::pendingAnswers() const
 {
     return messageAnswers_.size() + fileAnswers_.size() + fontAnswers_.size() + colorAnswers_.size() +

@@ -8,6 +8,7 @@
 #include "platform/ui/prompter.h"
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -50,6 +51,8 @@ public:
 
     const std::vector<Request> &requests() const { return requests_; }
     std::vector<Request> requestsOf(Kind kind) const;
+    // The texts of the message boxes asked so far, in order.
+    QStringList messageTexts() const;
     size_t pendingAnswers() const;
 
     int messageBox(const platform::MessageBoxRequest &request) override;

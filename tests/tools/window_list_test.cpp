@@ -83,13 +83,7 @@ protected:
             out.push_back({menu->GetMenuItemID(i), menu->GetMenuString(i, MF_BYPOSITION)});
         return out;
     }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const auto &r : recorder.requestsOf(Kind::MessageBox))
-            out << r.text;
-        return out;
-    }
+    QStringList messages() const { return recorder.messageTexts(); }
 
     std::vector<DesktopWindow> desktop;
     std::unique_ptr<Menu> menu;

@@ -48,20 +48,8 @@ protected:
     {
         return addItem(on ? on : bar(), "/nonexistent/" + name, belongsTo, 0, name);
     }
-    static QStringList names(const BarWindow *b)
-    {
-        QStringList out;
-        for (const BarItem *i : b->Items)
-            out << i->Name;
-        return out;
-    }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const auto &r : responder.requestsOf(Kind::MessageBox))
-            out << r.text;
-        return out;
-    }
+    static QStringList names(const BarWindow *bar) { return bartest::itemNames(bar); }
+    QStringList messages() const { return responder.messageTexts(); }
     static std::vector<UINT> ids(const Menu *menu)
     {
         std::vector<UINT> out;

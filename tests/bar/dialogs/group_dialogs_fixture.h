@@ -81,20 +81,8 @@ protected:
         button->Click();
     }
 
-    static QStringList names(const BarWindow *b)
-    {
-        QStringList out;
-        for (const BarItem *i : b->Items)
-            out << i->Name;
-        return out;
-    }
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const auto &r : responder.requestsOf(Kind::MessageBox))
-            out << r.text;
-        return out;
-    }
+    static QStringList names(const BarWindow *bar) { return bartest::itemNames(bar); }
+    QStringList messages() const { return responder.messageTexts(); }
     void clearBar()
     {
         appState->currentItem = nullptr;

@@ -100,13 +100,7 @@ protected:
         QApplication::sendEvent(window, &up);
     }
 
-    static QStringList names(const BarWindow *bar)
-    {
-        QStringList out;
-        for (const BarItem *i : bar->Items)
-            out << i->Name;
-        return out;
-    }
+    static QStringList names(const BarWindow *bar) { return bartest::itemNames(bar); }
     int groupCount() const
     {
         int n = 0;

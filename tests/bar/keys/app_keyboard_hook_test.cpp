@@ -125,13 +125,7 @@ protected:
 
     BarItem *item(const QString &name) { return addItem(bar(), "/nonexistent/" + name, 0, 0, name); }
 
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const auto &r : responder.requestsOf(ScriptedResponder::Kind::MessageBox))
-            out << r.text;
-        return out;
-    }
+    QStringList messages() const { return responder.messageTexts(); }
     size_t menuCount() const { return responder.requestsOf(ScriptedResponder::Kind::Menu).size(); }
 
     void loadMenus()

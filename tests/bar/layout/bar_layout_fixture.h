@@ -8,6 +8,7 @@
 #include "tests/app/app_test_support.h"
 
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace bartest {
@@ -17,6 +18,15 @@ inline BarItem *addItem(BarWindow *bar, const QString &theApp, BYTE belongsTo = 
 {
     return new BarItem(bar, theApp, "", "", "", 0, name, 1, belongsTo, group, 0, 0, 0, -1,
                        nullptr, 0, 0, 32);
+}
+
+// The names of the bar's items, in bar order.
+inline QStringList itemNames(const BarWindow *bar)
+{
+    QStringList out;
+    for (const BarItem *i : bar->Items)
+        out << i->Name;
+    return out;
 }
 
 inline BarItem *addGroup(BarWindow *bar, BYTE group, const QString &name, BYTE belongsTo = 0)

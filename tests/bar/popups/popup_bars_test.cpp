@@ -33,13 +33,7 @@ protected:
     {
         return addItem(on ? on : bar(), "/nonexistent/" + name, belongsTo, 0, name);
     }
-    static QStringList names(const BarWindow *b)
-    {
-        QStringList out;
-        for (const BarItem *i : b->Items)
-            out << i->Name;
-        return out;
-    }
+    static QStringList names(const BarWindow *bar) { return bartest::itemNames(bar); }
     static RECT rectOf(const BarWindow *b)
     {
         RECT r;
