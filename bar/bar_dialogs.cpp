@@ -9,6 +9,7 @@
 #include "platform/ui/message_box.h"
 #include "tools/about_dialog.h"
 #include "tools/ascii_chart_dialog.h"
+#include "tools/disk_info_dialog.h"
 #include "tools/tip_dialog.h"
 
 using namespace platform;
@@ -44,7 +45,8 @@ void OpenTipOfTheDay(BarWindow *bar)
 
 void OpenDiskInformation(BarWindow *bar)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The disk information"));
+    DiskInfoDialog dialog(bar);
+    dialog.DoModal();
 }
 
 void OpenGroupsDialog(BarWindow *bar)
