@@ -52,7 +52,8 @@ std::function<QStringList()> &driveLister()
 QStringList mountedDriveLetters()
 {
     QStringList letters;
-    for (const Drive &drive : DriveTable::current().drives())
+    const DriveTable table = DriveTable::current();
+    for (const Drive &drive : table.drives())
         letters << QString(drive.letter).toLower();
     return letters;
 }
