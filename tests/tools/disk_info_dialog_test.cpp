@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <sys/statvfs.h>
+
 using namespace platform;
 
 namespace {
@@ -202,6 +204,35 @@ TEST_F(DiskInformation, AHangingDriveLeavesTheDialogWorkingAndItsAnswerFindsNoDi
     EXPECT_EQ(other.total, "Total (KB): 16377377");
     release();   // answered after the dialog has gone
     EXPECT_TRUE(waitForDiskQueries(5000));
+}
+
+// This machine's own drive table: C: is the root file system, its total as statvfs gives it.
+TEST(DiskInformationHere, TheRootDriveShowsStatvfsTotalIn1049ByteUnits)
+{
+    TempEnv env;
+    appState = new AppState;
+    struct statvfs st {};
+    ASSERT_EQ(::statvfs("/", &st), 0);
+    const uint64_t cluster = st.f_frsize ? st.f_frsize : st.f_bsize;
+    ScriptedResponder responder;
+    QString drive, total;
+    responder.answerDialog([&](Dialog &d) {
+        auto &dialog = static_cast<DiskInfoDialog &>(d);
+        EXPECT_EQ(dialog.pageTitle(0), "C:");
+        dialog.SelectPage(0);
+        EXPECT_TRUE(waitForDiskQueries(10000));
+        drive = d.GetDlgItemText(1630);
+        total = d.GetDlgItemText(1622);
+        return IDCANCEL;
+    });
+    {
+        DiskInfoDialog dialog(nullptr);
+        dialog.DoModal();
+    }
+    delete appState;
+    appState = nullptr;
+    EXPECT_EQ(drive, "Drive: C");
+    EXPECT_EQ(total, "Total (KB): " + QString::number(uint64_t(st.f_blocks) * cluster / 1049));
 }
 
 }  // namespace
