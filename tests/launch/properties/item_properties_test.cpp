@@ -11,6 +11,7 @@
 #include "platform/shell/opener_recording.h"
 #include "platform/ui/hot_key_service.h"
 #include "platform/ui/message_beep.h"
+#include "tools/drive_item.h"
 #include "tests/app/app_test_support.h"
 
 #include <QCoreApplication>
@@ -207,6 +208,21 @@ TEST_F(Properties, OkStoresEveryFieldAndSavesTheSettings)
     EXPECT_EQ(item->IconPath, prog);
     EXPECT_EQ(item->IconIndex, 0);
     EXPECT_TRUE(apptest::userKeyExists());
+}
+
+TEST_F(Properties, OkRefreshesADriveItem)
+{
+    auto *drive = new DriveItem("C", 0, 0, "C", nullptr);
+    ASSERT_TRUE(waitForDiskQueries(10000));
+    drive->totalText.clear();
+    edit(drive, [&](ItemPropertiesDialog &d) {
+        EXPECT_TRUE(enabled(d, 1304)) << "a drive's path can be edited";
+        d.SetDlgItemText(1304, "c");
+        ok(d);
+    });
+    ASSERT_TRUE(waitForDiskQueries(10000));
+    EXPECT_EQ(drive->CommandLine, "C") << "upper-cased by the refresh";
+    EXPECT_TRUE(drive->totalText.endsWith("MB") || drive->totalText.endsWith("KB")) << drive->totalText.toStdString();
 }
 
 TEST_F(Properties, CancelChangesNothingAndSavesNothing)
