@@ -60,9 +60,11 @@ DiskTabs diskTabs()
 {
     DiskTabs tabs;
     int firstFixed = -1;
+    // One reading of the mount table for all 26 letters.
+    const DriveTable table = DriveTable::current();
     for (int i = 0; i < 26; ++i) {
         const QChar letter(char16_t(u'A' + i));
-        const UINT type = GetDriveType(QString(letter) + QStringLiteral(":\\"));
+        const UINT type = table.driveType(QString(letter) + QStringLiteral(":\\"));
         if (type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR)
             continue;
         if (type == DRIVE_FIXED && firstFixed < 0)
