@@ -54,14 +54,14 @@ bool isShown(const platform::DesktopEntry &entry)
     return !entry.noDisplay && entry.isShownInCurrentDesktop();
 }
 
-// The program of an AddItem command line and its arguments. The program may hold spaces: the
-// longest start of the line that names a file is taken, else the first word.
+// The program of an AddItem command line and its arguments. An absolute program path may hold
+// spaces: the longest start of the line that names a file is taken, else the first word.
 QStringList commandWords(const QString &commandLine)
 {
     const QString line = commandLine.trimmed();
     if (line.isEmpty())
         return {};
-    qsizetype cut = line.size();
+    qsizetype cut = line.startsWith(QLatin1Char('/')) ? line.size() : 0;
     while (cut > 0) {
         const QString program = line.left(cut);
         if (QFileInfo::exists(program)) {

@@ -3,7 +3,7 @@
 // $XDG_RUNTIME_DIR/qordock-dde/SERVICE and answers each conversation's frames with the
 // handlers, which run on the server's own thread, one at a time. A client of another user is
 // closed unanswered; a frame that does not arrive whole in time ends its conversation. The
-// socket is removed when the server is destroyed.
+// socket is removed when the server is destroyed, which waits for a handler that is running.
 #include "platform/ipc/dde_client.h"
 
 #include <QString>

@@ -230,6 +230,14 @@ TEST_F(BuiltinProgman, CommandsNeedTheirGroup)
     // Creating a group that exists keeps its items.
     ASSERT_TRUE(service.execute("[CreateGroup(\"A\",0)]"));
     EXPECT_EQ(platform::appMenuFolderEntries("A").size(), 1u);
+
+    // A program whose path holds spaces keeps them; its arguments are split as the bar's are.
+    const QString spaced = program("My Tool");
+    ASSERT_TRUE(service.execute("[AddItem(" + spaced + " -x 'one two',Spaced)]"));
+    const auto entries = platform::appMenuFolderEntries("A");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].entry.command(), (QStringList{spaced, "-x", "one two"}));
+    EXPECT_EQ(entries[1].entry.name, "Spaced");
 }
 
 }  // namespace
