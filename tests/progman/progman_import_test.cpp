@@ -132,6 +132,22 @@ TEST_F(ProgmanImport, SingleItemsGoIntoTheCurrentGroup)
     EXPECT_TRUE(itemsOf(0).empty());
 }
 
+TEST_F(ProgmanImport, AnswersAreReadUpTo16000Bytes)
+{
+    QByteArray groupsAnswer;
+    for (int i = 0; groupsAnswer.size() < 20000; ++i)
+        groupsAnswer += "Group" + QByteArray::number(1000 + i) + "\r\n";   // 11 bytes a line
+    fake.answers["GROUPS"] = groupsAnswer;
+    fake.answers["Group1000"] = "\"Group1000\",,0\r\n";
+    serve();
+    runImport([&](ProgmanImportDialog &dialog) {
+        const QStringList listed = lines(dialog, groups);
+        ASSERT_EQ(listed.size(), 16000 / 11 + 1);   // whole lines, then the start of one
+        EXPECT_EQ(listed[listed.size() - 2], "Group2453");
+        EXPECT_EQ(listed.last(), "Group2");
+    });
+}
+
 TEST_F(ProgmanImport, WithoutProgramManagerTheDialogSaysSoAndClosesItself)
 {
     // No server and no built-in service.
