@@ -140,7 +140,6 @@ void DdeServer::Private::run()
         fds.push_back({wake[0], POLLIN, 0});
         fds.push_back({listener.fd(), POLLIN, 0});
         int timeout = -1;
-        const auto now = Clock::now();
         for (const auto &c : conversations) {
             fds.push_back({c->socket.fd(), POLLIN, 0});
             if (!c->buffer.isEmpty()) {
@@ -149,7 +148,6 @@ void DdeServer::Private::run()
                 timeout = timeout < 0 ? left : std::min(timeout, left);
             }
         }
-        (void)now;
         const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
         if (n < 0 && errno != EINTR)
             return;
