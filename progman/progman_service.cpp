@@ -6,6 +6,7 @@
 #include "platform/shell/paths.h"
 #include "platform/shell/process_start.h"
 #include "platform/shell/shortcut.h"
+#include "platform/shell/windows_programs.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -84,6 +85,33 @@ QStringList commandWords(const QString &commandLine)
         else
             words << line.mid(space + 1).trimmed();
     }
+    return words;
+}
+
+// A well-known Windows program that names nothing here runs as its counterpart among the
+// installed entries, as the bar runs it; its parameters are Windows ones. The programs that
+// take switches rather than files keep their name (their entry stays hidden, see TryExec).
+std::optional<QStringList> counterpartCommand(const QString &line, const QString &program)
+{
+    if (QFileInfo::exists(program) || !platform::resolveProgramPath(program).isEmpty())
+        return std::nullopt;
+    const std::optional<platform::WindowsProgram> known = platform::windowsProgramFromName(program);
+    using P = platform::WindowsProgram;
+    if (!known || *known == P::Explorer || *known == P::Control || *known == P::Regedit
+        || *known == P::Winhelp)
+        return std::nullopt;
+    const std::optional<platform::InstalledEntry> counterpart = platform::counterpartEntry(*known);
+    if (!counterpart)
+        return std::nullopt;
+    QStringList words = counterpart->entry.command();
+    if (words.isEmpty())
+        return std::nullopt;
+    const std::optional<QStringList> parameters =
+        platform::splitWindowsParameters(line.mid(program.size()));
+    if (!parameters)
+        return std::nullopt;
+    for (const QString &parameter : *parameters)
+        words << platform::nativePathFromWindows(parameter);
     return words;
 }
 
@@ -265,9 +293,12 @@ bool ProgmanService::addItem(const QStringList &arguments)
 {
     if (current_.isEmpty() || !platform::appMenuFolderExists(current_))
         return false;
-    const QStringList words = commandWords(arguments.value(0));
+    const QString line = arguments.value(0).trimmed();
+    QStringList words = commandWords(line);
     if (words.isEmpty())
         return false;
+    if (std::optional<QStringList> counterpart = counterpartCommand(line, words.first()))
+        words = *counterpart;
     platform::AppMenuItem item;
     item.command = runnableCommand(words);
     item.name = arguments.value(1);

@@ -217,7 +217,10 @@ bool addAppMenuItem(const QString &folderName, const AppMenuItem &item, QString 
     }
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=")
                    + escapeDesktopValue(item.name) + QStringLiteral("\nExec=")
-                   + escapeDesktopValue(desktopExecLine(item.command)) + QLatin1Char('\n');
+                   + escapeDesktopValue(desktopExecLine(item.command)) + QLatin1Char('\n')
+                   // The menu leaves the entry out while its program is not installed.
+                   + QStringLiteral("TryExec=") + escapeDesktopValue(item.command.first())
+                   + QLatin1Char('\n');
     if (!item.directory.isEmpty())
         text += QStringLiteral("Path=") + escapeDesktopValue(item.directory) + QLatin1Char('\n');
     if (!item.icon.isEmpty())

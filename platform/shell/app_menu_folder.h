@@ -33,7 +33,8 @@ bool appMenuFolderExists(const QString &name);
 // The names of the folders made so far, ordered by name.
 QStringList appMenuFolderNames();
 // Adds an entry to an existing folder; false when the folder does not exist or the entry cannot
-// be written.
+// be written. The entry's TryExec is its program, so the menu shows it only while the program
+// is installed.
 bool addAppMenuItem(const QString &folderName, const AppMenuItem &item, QString *error = nullptr);
 // The folder's entries in the order they were added.
 std::vector<InstalledEntry> appMenuFolderEntries(const QString &folderName);

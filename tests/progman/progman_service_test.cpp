@@ -3,6 +3,7 @@
 #include "platform/shell/app_menu_folder.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/shortcut.h"
+#include "platform/shell/windows_programs.h"
 #include "progman/progman_answers.h"
 #include "progman/progman_service.h"
 
@@ -213,6 +214,21 @@ TEST_F(BuiltinProgman, WrittenEntriesCannotBeGivenKeysOrArguments)
     EXPECT_EQ(std::count_if(fileLines.begin(), fileLines.end(),
                             [](const QByteArray &l) { return l.startsWith('['); }),
               1);
+}
+
+TEST_F(BuiltinProgman, WindowsProgramsRunTheirCounterpartAndToolsStayOutOfTheMenu)
+{
+    ProgmanService service;
+    ASSERT_TRUE(service.execute("[CreateGroup(\"Old\",0)]"));
+    ASSERT_TRUE(service.execute("[AddItem(NOTEPAD.EXE C:\\DOCS\\README.TXT,NotePad,NOTEPAD.EXE,0,,,)]"));
+    ASSERT_TRUE(service.execute("[AddItem(QORRUN,RUN Tool,,0,,,)]"));
+    const auto entries = platform::appMenuFolderEntries("Old");
+    // The run tool's entry is written but names no program here: the menu leaves it out.
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].entry.name, "NotePad");
+    EXPECT_EQ(entries[0].entry.command(),
+              (QStringList{editor, "--new-window", platform::nativePathFromWindows("C:\\DOCS\\README.TXT")}));
+    EXPECT_EQ(QDir(env.dataHome() + "/applications").entryList({platform::appMenuFolderId("Old") + "-*"}).size(), 2);
 }
 
 TEST_F(BuiltinProgman, CommandsNeedTheirGroup)
