@@ -7,6 +7,8 @@
 #include "items/bar_item.h"
 #include "launch/item_properties_dialog.h"
 #include "platform/ui/message_box.h"
+#include "progman/progman_export.h"
+#include "progman/progman_import_dialog.h"
 #include "tools/about_dialog.h"
 #include "tools/ascii_chart_dialog.h"
 #include "tools/disk_info_dialog.h"
@@ -68,12 +70,12 @@ void OpenPreferencesDialog(BarWindow *bar)
 
 void OpenGroupImport(BarWindow *bar)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The group import dialog"));
+    openProgmanImport();
 }
 
-void ExportGroupOf(BarWindow *bar, BarItem *)
+void ExportGroupOf(BarWindow *bar, BarItem *item)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The group export"));
+    exportGroupToProgman(item);
 }
 
 void OpenGroupPopup(BarWindow *bar, BarItem *item)
