@@ -7,6 +7,8 @@
 #include "platform/ui/message_box.h"
 #include "tools/note_window.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -226,6 +228,8 @@ void saveNotesFile()
         reportSaveFailure(QLatin1String(kFileName), ENOENT);
         return;
     }
+    // A data folder named in the data path dialog need not exist yet.
+    QDir().mkpath(QFileInfo(name).absolutePath());
     if (const int error = platform::replaceFile(name, encodeNotesFile(records)))
         reportSaveFailure(name, error);
 }

@@ -2,6 +2,7 @@
 // places and minimised state, closing the bar writes them back, and a note opened from the
 // notes tool keeps what was typed into it across a restart.
 #include "tests/support/e2e_test.h"
+#include "tests/support/notes_file_bytes.h"
 #include "tools/notes_file.h"
 
 #include <QColor>
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QThread>
-#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,31 +20,6 @@ std::string text(const QString &s)
 {
     return s.toStdString();
 }
-
-LOGFONT font(const char *face, int height)
-{
-    LOGFONT lf;
-    lf.lfHeight = height;
-    lf.lfWeight = 400;
-    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    return lf;
-}
-
-// Little-endian fields, written here by hand as another program would have written them.
-struct Bytes {
-    QByteArray b;
-    Bytes &i32(int32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            b.append(char((uint32_t(v) >> (8 * i)) & 0xFF));
-        return *this;
-    }
-    Bytes &raw(const QByteArray &x)
-    {
-        b.append(x);
-        return *this;
-    }
-};
 
 class NotesEndToEnd : public E2eTest {
 protected:
@@ -114,16 +89,17 @@ TEST_F(NotesEndToEnd, NotesOfTheFileComeBackAndClosingTheBarWritesThemBack)
 {
     importSettings();
     const QByteArray longTitle(120, 'T');
-    const LOGFONT times = font("Times New Roman", -18), courier = font("Courier New", -14);
-    Bytes file;
-    file.i32(2).i32(2);
-    file.i32(60).i32(80).i32(300).i32(380).raw(QByteArray(reinterpret_cast<const char *>(&times), 60));
-    file.i32(11).raw("milk\r\nbread").i32(0).raw(QByteArray("Groceries").leftJustified(100, '\0'));
-    file.i32(400).i32(120).i32(640).i32(300).raw(QByteArray(reinterpret_cast<const char *>(&courier), 60));
-    file.i32(4).raw("note").i32(1).raw(longTitle.left(100));   // no terminator in the field
+    const LOGFONT times = testFont("Times New Roman", -18), courier = testFont("Courier New", -14);
+    const QByteArray bytes = NotesBytes()
+                                 .header(2, 2)
+                                 .record(2, RECT{60, 80, 300, 380}, times, "milk\r\nbread", 0, "Groceries")
+                                 .record(2, RECT{400, 120, 640, 300}, courier, "note", 1)
+                                 .bytes;
+    // The second title fills its whole field, with no terminator.
+    const QByteArray file = bytes.left(bytes.size() - 100) + longTitle.left(100);
     QFile out(notesFile());
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    ASSERT_EQ(out.write(file.b), file.b.size());
+    ASSERT_EQ(out.write(file), file.size());
     out.close();
 
     const std::optional<XWindowId> bar = startBar();

@@ -215,16 +215,22 @@ TEST_F(NotesTest, AReadOnlyNotesFileIsReadAndNotOverwritten)
     EXPECT_EQ(appState->noteWindows[0]->text(), "new text");
 }
 
-TEST_F(NotesTest, AnUnwritableDataFolderIsReportedAndLeavesNothingBehind)
+TEST_F(NotesTest, AMissingDataFolderIsMadeAndAnUnusableOneIsReported)
 {
-    appState->dataPath = env.root() + QStringLiteral("/no such folder/");
+    appState->dataPath = env.root() + QStringLiteral("/new folder/");
     openNote()->setText(QStringLiteral("still here"));
+    saveNotesFile();
+    EXPECT_EQ(decodeNotesFile(readAll(notesPath())).notes.size(), 1u);
+
+    // A folder below a plain file can be neither made nor written.
+    const QString plainFile = env.writeFile(QStringLiteral("plain"), "x");
+    appState->dataPath = plainFile + QStringLiteral("/data/");
     responder.answerMessageBox(IDOK);
     saveNotesFile();
     ASSERT_EQ(responder.messageTexts().size(), 1);
     EXPECT_EQ(responder.messageTexts()[0], platform::loadString(21) + "\n" + appState->dataPath + "QORDOCK.NOT" +
-                                               "\nError Reported: " + QString::number(ENOENT));
-    EXPECT_FALSE(QFileInfo::exists(appState->dataPath));
+                                               "\nError Reported: " + QString::number(ENOTDIR));
+    EXPECT_EQ(readAll(plainFile), "x");
     EXPECT_EQ(appState->noteWindows[0]->text(), "still here");
 }
 
