@@ -3,6 +3,8 @@
 #include "tests/tools/notes_fixture.h"
 #include "tools/note_info_dialog.h"
 
+#include "items/bar_item.h"
+#include "launch/launch_engine.h"
 #include "platform/res/resource_script.h"
 #include "platform/ui/accelerator.h"
 #include "platform/ui/common_dialogs.h"
@@ -330,6 +332,30 @@ TEST_F(NotesTest, TheDialogsFontIsForNotesOpenedLater)
     EXPECT_EQ(appState->notesFontObj->logFont(), chosen);
     EXPECT_EQ(before->logFont, original);
     EXPECT_EQ(createNote(nullptr, appState->notesFont, nullptr, TRUE)->logFont, chosen);
+}
+
+TEST_F(NotesTest, TheNotesToolOpensNotesAndTheirInformation)
+{
+    BarItem tool(nullptr, QStringLiteral("QORNOTE"), {}, {}, {}, 0, QStringLiteral("Notes"), 1, 0, 0, 0, 0,
+                 0, -1, nullptr, 0, 0, 0x20);
+    ASSERT_EQ(appState->noteItem, &tool);
+    Launch(&tool, 0);
+    ASSERT_EQ(appState->noteWindows.size(), 1u);
+    NoteWindow *note = appState->noteWindows[0];
+    EXPECT_EQ(note->item, &tool);
+    EXPECT_EQ(note->logFont, appState->notesFont);
+    EXPECT_TRUE(note->IsWindowVisible());
+
+    QString count;
+    responder.answerDialog([&](Dialog &d) {
+        count = d.GetDlgItemText(kCountId);
+        return IDCANCEL;
+    });
+    tool.ShowProperties();
+    ASSERT_EQ(responder.requestsOf(Kind::Dialog).size(), 1u);
+    EXPECT_EQ(responder.requestsOf(Kind::Dialog)[0].text, "Note Tool Information");
+    EXPECT_EQ(count, "1");
+    closeAllNotes();
 }
 
 TEST_F(NotesTest, TheNinetyFirstNoteIsRefusedSoNoneIsLostAtTheNextStart)
