@@ -224,8 +224,10 @@ void saveNotesFile()
         record.title = note->GetWindowText().toUtf8();
         records.push_back(record);
     }
+    // Without a data folder there is nowhere to keep notes; only open ones are worth a word.
     if (name.isEmpty()) {
-        reportSaveFailure(QLatin1String(kFileName), ENOENT);
+        if (!records.empty())
+            reportSaveFailure(QLatin1String(kFileName), ENOENT);
         return;
     }
     // A data folder named in the data path dialog need not exist yet.

@@ -232,6 +232,17 @@ TEST_F(NotesTest, AMissingDataFolderIsMadeAndAnUnusableOneIsReported)
                                                "\nError Reported: " + QString::number(ENOTDIR));
     EXPECT_EQ(readAll(plainFile), "x");
     EXPECT_EQ(appState->noteWindows[0]->text(), "still here");
+
+    // No data folder chosen yet: open notes cannot be kept, and that is said; no notes, no word.
+    appState->dataPath.clear();
+    responder.answerMessageBox(IDOK);
+    saveNotesFile();
+    ASSERT_EQ(responder.messageTexts().size(), 2);
+    EXPECT_EQ(responder.messageTexts()[1], platform::loadString(21) + "\nQORDOCK.NOT\nError Reported: " +
+                                               QString::number(ENOENT));
+    closeAllNotes();
+    saveNotesFile();
+    EXPECT_EQ(responder.messageTexts().size(), 2);
 }
 
 TEST_F(NotesTest, SavingReplacesTheOldFileOnlyWhenTheNewOneIsComplete)
