@@ -19,7 +19,6 @@
 
 #include <QLocale>
 #include <algorithm>
-#include <cstring>
 
 using namespace platform;
 

@@ -1,6 +1,7 @@
 #include "platform/shell/whole_file.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
