@@ -27,6 +27,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "tools/note_window.h"
 
 #include <QFileInfo>
 #include <QWidget>

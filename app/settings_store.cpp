@@ -5,6 +5,7 @@
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
 #include "launch/icon_cache.h"
+#include "tools/notes_file.h"
 #include "platform/registry/registry_key.h"
 #include "platform/registry/registry_transaction.h"
 #include "platform/ui/message_box.h"
@@ -168,8 +169,14 @@ void bringBackTuckedBar(BarWindow *bar)
 {
     bar->Untuck();
 }
-void writeNotesFile() {}
-void loadNotesFile() {}
+void writeNotesFile()
+{
+    saveNotesFile();
+}
+void readNotesFile()
+{
+    loadNotesFile();
+}
 void openGroupBar(BarItem *groupItem)
 {
     if (appState->barWindow)
@@ -439,7 +446,7 @@ void loadSettings()
     }
     readValues(key);
     key.close();
-    loadNotesFile();
+    readNotesFile();
 }
 
 void saveSettings()

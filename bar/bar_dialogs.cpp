@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "bar/bar_window.h"
 #include "bar/copy_move_dialog.h"
+#include "tools/note_window.h"
 #include "bar/groups_dialog.h"
 #include "items/bar_item.h"
 #include "launch/item_properties_dialog.h"
@@ -99,5 +100,5 @@ void AddBrowserPage(BarWindow *bar)
 
 void CloseAllNotes()
 {
-    // Note windows belong to the notes tool, which this build does not have: none are open.
+    closeAllNotes();
 }

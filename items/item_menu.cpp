@@ -8,6 +8,7 @@
 #include "launch/bubble_window.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "tools/note_info_dialog.h"
 
 #if __has_include("launch/launch_engine.h")
 #include "launch/launch_engine.h"
@@ -132,7 +133,7 @@ void BarItem::ShowProperties()
     if (Kind == ToolKind::Config)
         return;
     if (Kind == ToolKind::Note) {
-        ShowNotInThisVersion(Owner, QStringLiteral("The notes information"));
+        OpenNoteInfo(Owner);
         return;
     }
     EditItemProperties(this);

@@ -22,6 +22,7 @@
 #include "platform/shell/windows_programs.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
+#include "tools/note_window.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -37,7 +38,10 @@ LaunchServices makeDefaultServices()
         if (appState && appState->barWindow)
             appState->barWindow->OpenGroupPopup(item);
     };
-    s.openNote = [](BarItem *) {};
+    s.openNote = [](BarItem *item) {
+        if (appState)
+            createNote(item, appState->notesFont, nullptr, TRUE);
+    };
     s.minimizeMainBar = [] {
         if (appState && appState->barWindow)
             appState->barWindow->ShowWindow(SW_SHOWMINIMIZED);

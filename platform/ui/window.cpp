@@ -1039,6 +1039,16 @@ bool Window::IsWindowVisible() const
 
 bool Window::IsIconic() const { return d->created && d->minimized; }
 
+bool Window::GetWindowPlacement(WINDOWPLACEMENT *placement) const
+{
+    if (!placement || !d->created)
+        return false;
+    placement->flags = 0;
+    placement->showCmd = d->minimized ? SW_SHOWMINIMIZED : d->maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    placement->rcNormalPosition = d->minimized || d->maximized ? d->normalRect : d->rect;
+    return true;
+}
+
 bool Window::IsTopMost() const { return d->topmost; }
 
 void Window::EnableWindow(bool enable)

@@ -36,6 +36,16 @@ struct WINDOWPOS {
     UINT flags = 0;                     // SWP_*
 };
 
+// Where a window sits when it is neither minimised nor maximised, and how it is shown now.
+struct WINDOWPLACEMENT {
+    UINT length = 44;
+    UINT flags = 0;
+    UINT showCmd = 0;   // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+    POINT ptMinPosition{-1, -1};
+    POINT ptMaxPosition{-1, -1};
+    RECT rcNormalPosition;   // screen coordinates (top-level) or parent client coordinates
+};
+
 struct MINMAXINFO {
     POINT ptReserved;
     POINT ptMaxSize;
@@ -130,6 +140,7 @@ public:
     bool ShowWindow(int showCommand);   // SW_*
     bool IsWindowVisible() const;
     bool IsIconic() const;
+    bool GetWindowPlacement(WINDOWPLACEMENT *placement) const;
     bool IsTopMost() const;
     void EnableWindow(bool enable);
     bool IsWindowEnabled() const;
