@@ -7,6 +7,7 @@
 #include "items/bar_item.h"
 #include "launch/item_properties_dialog.h"
 #include "platform/ui/message_box.h"
+#include "prefs/preferences_dialog.h"
 #include "tools/about_dialog.h"
 #include "tools/ascii_chart_dialog.h"
 #include "tools/tip_dialog.h"
@@ -61,7 +62,8 @@ void OpenCopyMoveDialog(BarWindow *bar, BarItem *, bool move)
 
 void OpenPreferencesDialog(BarWindow *bar)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The Preferences dialog"));
+    PreferencesDialog dialog(appState && appState->barWindow ? appState->barWindow : bar);
+    dialog.DoModal();
 }
 
 void OpenGroupImport(BarWindow *bar)
