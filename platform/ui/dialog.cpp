@@ -263,10 +263,11 @@ Control *Dialog::addControl(const ControlTemplate &tmpl, const QRect &rect, int 
 
 void Dialog::linkLabels()
 {
-    // A label's mnemonic moves the focus to the control after it.
+    // The mnemonic of a label or a group box moves the focus to the control after it.
     for (size_t i = 0; i < d->controls.size(); ++i) {
         Control *label = d->controls[i].get();
-        if (label->kind() != Control::Kind::Static || !hasMnemonic(label->GetWindowText()))
+        const bool framing = label->kind() == Control::Kind::Button && label->buttonType() == BS_GROUPBOX;
+        if ((label->kind() != Control::Kind::Static && !framing) || !hasMnemonic(label->GetWindowText()))
             continue;
         QWidget *buddy = nullptr;
         for (size_t j = i + 1; j < d->controls.size() && !buddy; ++j) {

@@ -1041,3 +1041,65 @@ TEST_F(Preferences, TabPlacementAndTitlesReachTheBarAndItsPopupBars)
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------- label mnemonics
+
+struct MnemonicCase {
+    bool preferences;   // else the item properties dialog
+    int page;
+    Qt::Key key;
+    int focused;        // the control that gets the focus; 0: the tab strip keeps it
+};
+
+TEST_F(Preferences, LabelMnemonicsReachTheirControlOnTheShownPageOnly)
+{
+    BarItem *program = new BarItem(bar(), "/opt/x/prog", "/start", "-x", "", 0, "Prog", 1, 0, 0, 0, 0, 1, -1,
+                                   nullptr, 0, 0, 0x20);
+    const MnemonicCase cases[] = {
+        {false, 0, Qt::Key_A, 1300}, {false, 0, Qt::Key_S, 1301}, {false, 0, Qt::Key_C, 1304},
+        {false, 0, Qt::Key_T, 1307}, {false, 2, Qt::Key_R, 1363}, {false, 2, Qt::Key_S, 0},
+        {true, 4, Qt::Key_N, 1428},  {true, 4, Qt::Key_T, 1429},  {true, 4, Qt::Key_M, 1437},
+        {true, 0, Qt::Key_M, 0},     {true, 11, Qt::Key_M, 0},
+    };
+    for (const MnemonicCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.preferences ? "preferences" : "properties") << " page " << c.page
+                                        << " key " << QKeySequence(c.key).toString().toStdString());
+        auto act = [&](Dialog &dialog) {
+            auto &d = static_cast<TabbedDialog &>(dialog);
+            d.SetForegroundWindow();
+            waitFor([&] { return Window::GetForegroundWindow() == &d; });
+            d.SelectPage(c.page);
+            d.focusWindow()->SetFocus();
+            ASSERT_TRUE(waitFor([&] { return d.tabStripFocused(); }));
+            QTest::keyClick(d.widget()->windowHandle(), c.key, Qt::AltModifier);
+            if (c.focused == 0) {
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(d.tabStripFocused());
+            } else {
+                Control *target = d.GetDlgItem(c.focused);
+                ASSERT_TRUE(waitFor([&] { return target->HasFocus(); }));
+                if (target->kind() == Control::Kind::Edit) {
+                    int start = -1, end = -1;
+                    target->GetSel(&start, &end);
+                    EXPECT_EQ(start, 0);
+                    EXPECT_EQ(end, target->GetWindowTextLength());
+                    EXPECT_GT(end, 0);
+                }
+            }
+            EXPECT_EQ(d.currentPage(), c.page);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        };
+        responder.answerDialog([&](Dialog &dialog) {
+            act(dialog);
+            return IDCANCEL;
+        });
+        if (c.preferences)
+            bar()->SendMessage(WM_COMMAND, 40019, 0);
+        else
+            EditItemProperties(program);
+    }
+}
+
+}  // namespace
