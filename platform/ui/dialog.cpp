@@ -230,8 +230,13 @@ bool Dialog::createDialogWindow()
         }
     }
     const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
-    if (setFocus && first && IsWindow())
+    if (setFocus && first && IsWindow()) {
         first->SetFocus();
+        // As the dialog manager does, an edit given the first focus has its text selected, so
+        // that typing replaces what it offers.
+        if (first->kind() == Control::Kind::Edit)
+            first->SetSel(0, -1);
+    }
     return IsWindow();
 }
 
