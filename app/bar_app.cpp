@@ -27,6 +27,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "tools/clock_window.h"
+#include "tools/fixed_tools.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -74,8 +76,15 @@ void moveToMainRect(BarWindow *bar)
 // the day.
 void installTabKeyHook() { InstallTabKeyHook(); }
 void removeTabKeyHook() { RemoveTabKeyHook(); }
-void createToolWindows() {}
-void remeasureClock() {}
+void createToolWindows(BarWindow *bar)
+{
+    createClockTool(bar);
+}
+void remeasureClock()
+{
+    if (appState->clockTool)
+        appState->clockTool->refit = 1;
+}
 void startResourcePollThread() {}
 void offerTipOfTheDay() {}
 
@@ -217,7 +226,7 @@ BOOL BarApp::InitInstance()
 
     // 18-21
     makeDefaultFonts(s);
-    createToolWindows();
+    createToolWindows(bar);
     new BarItem(bar, QStringLiteral("QORCONFIG"), QString(), QString(), QString(), 0,
                 QStringLiteral("CONFIG"), 1, 0, 0, 0, 0, 0, -1, nullptr, 0, 0, 32);
     bar->Invalidate();
