@@ -2,6 +2,8 @@
 
 #include "app/app_state.h"
 #include "tools/clock_window.h"
+#include "tools/memory_window.h"
+#include "tools/resource_window.h"
 
 namespace {
 
@@ -21,4 +23,16 @@ void createClockTool(BarWindow *bar)
 {
     if (bar && !appState->clockTool)
         appState->clockTool = made(new ClockWindow(bar));
+}
+
+void createResourceTool(BarWindow *bar)
+{
+    if (bar && !appState->resourceTool)
+        appState->resourceTool = made(new ResourceWindow(bar));
+}
+
+void createMemoryTool(BarWindow *bar)
+{
+    if (bar && !appState->memoryTool)
+        appState->memoryTool = made(new MemoryWindow(bar));
 }
