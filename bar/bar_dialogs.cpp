@@ -48,6 +48,11 @@ void OpenDiskInformation(BarWindow *bar)
     ShowNotInThisVersion(bar, QStringLiteral("The disk information"));
 }
 
+void OpenSystemInformation(Window *parent)
+{
+    ShowNotInThisVersion(parent, QStringLiteral("The System Information dialog"));
+}
+
 void OpenGroupsDialog(BarWindow *bar)
 {
     GroupsDialog dialog(appState && appState->barWindow ? appState->barWindow : bar);

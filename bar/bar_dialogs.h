@@ -19,6 +19,8 @@ void OpenAboutBox(BarWindow *bar);
 void OpenAsciiChart(BarWindow *bar);
 void OpenTipOfTheDay(BarWindow *bar);
 void OpenDiskInformation(BarWindow *bar);
+// The System Information dialog, modal over parent.
+void OpenSystemInformation(platform::Window *parent);
 void OpenGroupsDialog(BarWindow *bar);
 // The Copy To (move false) or Move To dialog for item.
 void OpenCopyMoveDialog(BarWindow *bar, BarItem *item, bool move);

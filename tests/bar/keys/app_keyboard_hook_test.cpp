@@ -491,9 +491,9 @@ TEST_F(AppKeys, AltTIsTheRightClickOfTheMemoryToolElseOfTheResourceTool)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        appState->memoryTool = c.withMemory ? reinterpret_cast<MemoryTool *>(&memory) : nullptr;
+        appState->memoryTool = c.withMemory ? reinterpret_cast<MemoryWindow *>(&memory) : nullptr;
         appState->resourceTool =
-            c.withResource ? reinterpret_cast<ResourceTool *>(&resource) : nullptr;
+            c.withResource ? reinterpret_cast<ResourceWindow *>(&resource) : nullptr;
         key(Qt::Key_T, Qt::AltModifier);
         EXPECT_EQ(memory.clicks.size(), c.memoryClicks);
         EXPECT_EQ(resource.clicks.size(), c.resourceClicks);
