@@ -3,12 +3,12 @@
 #include "app/app_state.h"
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
-#include "items/drive_item_factory.h"
 #include "items/shell_groups.h"
 #include "items/tool_kind.h"
 #include "platform/registry/registry_key.h"
 #include "platform/shell/paths.h"
 #include "platform/system/drives.h"
+#include "tools/drive_item.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -200,7 +200,7 @@ void loadItems(HKEY settingsKey, int numApps)
         if (r.theApp.contains(QLatin1String("QORPERF")))
             continue;
         if (r.theApp.contains(QLatin1String("QORDRIVE"))) {
-            makeDriveItem(r.commandLine, r.belongsTo, r.showAlways, r.name, &r.hotKey);
+            new DriveItem(r.commandLine, r.belongsTo, r.showAlways, r.name, &r.hotKey);
             continue;
         }
         BarItem *item = new BarItem(appState->barWindow, r.theApp, r.startupPath, r.commandLine,
@@ -222,7 +222,7 @@ void makeFirstRunContents()
         const QString drive(QLatin1Char{letter});
         const UINT type = GetDriveType(drive + QStringLiteral(":\\"));
         if (type == DRIVE_REMOVABLE || type == DRIVE_FIXED)
-            makeDriveItem(drive, 0, 0, drive, nullptr);
+            new DriveItem(drive, 0, 0, drive, nullptr);
     }
 
     makeItem(QStringLiteral("WINHELP.EXE"), appState->programDir, QStringLiteral("QORDOCK.HLP"),

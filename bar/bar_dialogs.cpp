@@ -10,6 +10,7 @@
 #include "prefs/preferences_dialog.h"
 #include "tools/about_dialog.h"
 #include "tools/ascii_chart_dialog.h"
+#include "tools/disk_info_dialog.h"
 #include "tools/tip_dialog.h"
 
 using namespace platform;
@@ -45,7 +46,8 @@ void OpenTipOfTheDay(BarWindow *bar)
 
 void OpenDiskInformation(BarWindow *bar)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The disk information"));
+    DiskInfoDialog dialog(bar);
+    dialog.DoModal();
 }
 
 void OpenSystemInformation(Window *parent)

@@ -20,6 +20,7 @@
 #include "platform/shell/shortcut.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/message_box.h"
+#include "tools/drive_item.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -564,6 +565,9 @@ void ItemPropertiesDialog::OnOK()
     item_->NewVDM = IsDlgButtonChecked(kNewVDM) ? 1 : 0;
     if (IsDlgButtonChecked(kHideGroupTab) && appState && appState->barWindow)
         appState->barWindow->ShowGroup(0);
+    if (item_->TheApp.contains(QLatin1String("QORDRIVE")))
+        if (auto *drive = dynamic_cast<DriveItem *>(item_))
+            drive->refreshDrive();
 
     TabbedDialog::OnOK();
     clearIconList();

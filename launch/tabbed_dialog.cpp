@@ -185,7 +185,7 @@ BOOL TabbedDialog::OnInitDialog()
     rowOrder_.assign(1, 0);
     if (pageFlags_.size() != size_t(titles_.size()))
         pageFlags_.assign(size_t(titles_.size()), 0);
-    current_ = singlePage_ ? 0 : std::clamp(requestedPage_, 0, std::max(0, pageCount() - 1));
+    current_ = std::clamp(requestedPage_, 0, std::max(0, pageCount() - 1));
     previous_ = -1;
 
     makeFonts();
@@ -411,6 +411,9 @@ void TabbedDialog::showPageControls(Page &p)
 
 void TabbedDialog::showPage(int index)
 {
+    // With a single page, that one page serves every tab.
+    if (singlePage_)
+        index = 0;
     if (shownPage_ == index && shownPage_ >= 0)
         return;
     if (Page *old = page(shownPage_))

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <mutex>
+
 namespace platform {
 
 namespace {
@@ -232,8 +234,32 @@ DriveTable DriveTable::fromMountInfo(const QByteArray &mountInfo, const QString 
     return fromMounts(parseMountInfo(mountInfo), sysfsRoot);
 }
 
+namespace {
+
+std::mutex standInLock;
+std::function<DriveTable()> &standIn()
+{
+    static std::function<DriveTable()> table;
+    return table;
+}
+
+}  // namespace
+
+void DriveTable::setStandIn(std::function<DriveTable()> table)
+{
+    std::lock_guard lock(standInLock);
+    standIn() = std::move(table);
+}
+
 DriveTable DriveTable::current()
 {
+    std::function<DriveTable()> table;
+    {
+        std::lock_guard lock(standInLock);
+        table = standIn();
+    }
+    if (table)
+        return table();
     QFile info(QStringLiteral("/proc/self/mountinfo"));
     if (info.open(QIODevice::ReadOnly)) {
         // Files in /proc report no size; read until the end.

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,8 +46,11 @@ public:
                                  const QString &sysfsRoot = QStringLiteral("/sys"));
     static DriveTable fromMountInfo(const QByteArray &mountInfo,
                                     const QString &sysfsRoot = QStringLiteral("/sys"));
-    // This process's mounts: /proc/self/mountinfo, else /proc/mounts.
+    // This process's mounts: /proc/self/mountinfo, else /proc/mounts; or the stand-in's table.
     static DriveTable current();
+    // Tests stand a table of their own in for this process's (null: the real one again). Any
+    // thread may read the table while one is set.
+    static void setStandIn(std::function<DriveTable()> table);
 
     const std::vector<Drive> &drives() const { return drives_; }
     const Drive *drive(QChar letter) const;

@@ -6,11 +6,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
 #include <sys/statvfs.h>
 
 namespace platform {
 
 namespace {
+
+std::mutex standInLock;
+DiskFreeSpaceSource &freeSpaceStandIn()
+{
+    static DiskFreeSpaceSource source;
+    return source;
+}
 
 QString decodeLabel(const QString &name)
 {
@@ -64,12 +72,23 @@ std::optional<DiskFreeSpace> diskFreeSpaceOfPath(const QString &path)
     return d;
 }
 
+void setDiskFreeSpaceStandIn(DiskFreeSpaceSource source)
+{
+    std::lock_guard lock(standInLock);
+    freeSpaceStandIn() = std::move(source);
+}
+
 std::optional<DiskFreeSpace> GetDiskFreeSpace(const QString &root)
 {
     const std::optional<QString> mountPoint = driveMountPoint(root);
     if (!mountPoint)
         return std::nullopt;
-    return diskFreeSpaceOfPath(*mountPoint);
+    DiskFreeSpaceSource source;
+    {
+        std::lock_guard lock(standInLock);
+        source = freeSpaceStandIn();
+    }
+    return source ? source(*mountPoint) : diskFreeSpaceOfPath(*mountPoint);
 }
 
 QString volumeLabelOf(const MountEntry &mount, const QString &byLabelFolder)

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -29,6 +30,10 @@ struct DiskFreeSpace {
 // The figures of the drive a root names (statvfs of its mount point); nullopt when the root
 // names no drive or the file system cannot be asked.
 std::optional<DiskFreeSpace> GetDiskFreeSpace(const QString &root);
+// Tests stand figures of their own in for statvfs of a drive's mount point (null: statvfs
+// again); the stand-in gives nullopt for a drive that cannot be asked.
+using DiskFreeSpaceSource = std::function<std::optional<DiskFreeSpace>(const QString &mountPoint)>;
+void setDiskFreeSpaceStandIn(DiskFreeSpaceSource source);
 // statvfs of any folder; a cluster is the file system's fragment size, a sector 512 bytes
 // (or the whole cluster when that is no multiple of 512).
 std::optional<DiskFreeSpace> diskFreeSpaceOfPath(const QString &path);

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/font.h"
 #include "platform/gdi/sys_colors.h"
+#include "platform/system/drive_table.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 
@@ -46,6 +47,15 @@ std::function<QStringList()> &driveLister()
 {
     static std::function<QStringList()> lister;
     return lister;
+}
+
+QStringList mountedDriveLetters()
+{
+    QStringList letters;
+    const DriveTable table = DriveTable::current();
+    for (const Drive &drive : table.drives())
+        letters << QString(drive.letter).toLower();
+    return letters;
 }
 
 QColor sysColor(int index)
@@ -1430,7 +1440,7 @@ int Control::Dir(UINT attributes, const QString &pattern)
         }
     }
     if (attributes & DDL_DRIVES) {
-        const QStringList drives = driveLister() ? driveLister()() : QStringList{QStringLiteral("c")};
+        const QStringList drives = driveLister() ? driveLister()() : mountedDriveLetters();
         for (const QString &drive : drives)
             last = AddString("[-" + drive.toLower() + "-]");
     }

@@ -169,7 +169,7 @@ public:
     int GetScrollPos() const;
 
     // The drive letters that Dir lists with DDL_DRIVES, lower case ("c" is the root); the
-    // default lists only "c".
+    // default lists the drive table's letters.
     static void setDriveLetters(std::function<QStringList()> lister);
 
     // The text a label shows for a Windows text: "&&" becomes "&", a single "&" is dropped.

@@ -236,7 +236,8 @@ TEST_F(ItemRecordsTest, DriveItemsComeFromTheDriveConstructorWithoutTheirPopupRe
     ASSERT_EQ(mainBar->Items.size(), 1u);
     const BarItem *drive = mainBar->Items[0];
     EXPECT_EQ(drive->Kind, ToolKind::Drive);
-    EXPECT_EQ(drive->CommandLine, "\\\\server\\share\\");
+    // Given its separator at construction, and upper-cased by the refresh of a shown item.
+    EXPECT_EQ(drive->CommandLine, "\\\\SERVER\\SHARE\\");
     EXPECT_EQ(drive->Name, "Share");
     EXPECT_EQ(drive->BelongsTo, 2);
     EXPECT_EQ(drive->ShowAlways, 1);

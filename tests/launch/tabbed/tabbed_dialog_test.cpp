@@ -93,8 +93,8 @@ bool waitFor(const std::function<bool()> &condition, int ms = 2000)
 
 class TestDialog : public TabbedDialog {
 public:
-    TestDialog(int id, QStringList titles, QStringList pages, int initial = -1)
-        : TabbedDialog(*script().dialog(ResId::of(id)), nullptr), titles_(std::move(titles)),
+    TestDialog(int id, QStringList titles, QStringList pages, int initial = -1, BOOL singlePage = FALSE)
+        : TabbedDialog(*script().dialog(ResId::of(id)), nullptr, 0, singlePage), titles_(std::move(titles)),
           pages_(std::move(pages)), initial_(initial)
     {
         setPageTemplates(&script());
@@ -373,6 +373,25 @@ TEST_F(Tabbed, AnInitialPagePastTheLastIsTheLast)
     run(dialog, [&](TestDialog &d) {
         EXPECT_EQ(d.currentPage(), 2);
         EXPECT_TRUE(shown(d, 2));
+    });
+}
+
+TEST_F(Tabbed, OnePageServesEveryTabOfASinglePageDialog)
+{
+    TestDialog dialog(100, kTitles, {"PAGE-A"}, 2, TRUE);
+    run(dialog, [&](TestDialog &d) {
+        EXPECT_EQ(d.currentPage(), 2) << "the initial tab is kept";
+        EXPECT_TRUE(shown(d, 0));
+        EXPECT_FALSE(d.hasPage(1));
+        EXPECT_FALSE(d.hasPage(2));
+        for (int page : {0, 1, 2}) {
+            click(d, page);
+            EXPECT_EQ(d.currentPage(), page);
+            EXPECT_TRUE(shown(d, 0)) << "after switching to tab " << page;
+        }
+        EXPECT_EQ(d.calls, (std::vector<std::string>{"shown 2 Gamma", "hidden 2 Gamma", "shown 0 Alpha",
+                                                     "hidden 0 Alpha", "shown 1 Beta", "hidden 1 Beta",
+                                                     "shown 2 Gamma"}));
     });
 }
 
