@@ -50,11 +50,6 @@ void OpenDiskInformation(BarWindow *bar)
     dialog.DoModal();
 }
 
-void OpenSystemInformation(Window *parent)
-{
-    ShowNotInThisVersion(parent, QStringLiteral("The System Information dialog"));
-}
-
 void OpenGroupsDialog(BarWindow *bar)
 {
     GroupsDialog dialog(appState && appState->barWindow ? appState->barWindow : bar);

@@ -8,7 +8,6 @@
 #include "bar/bar_window.h"
 #include "bar/popup_bars.h"
 #include "items/bar_item.h"
-#include "items/drive_item_factory.h"
 #include "items/item_paths.h"
 #include "items/shell_groups.h"
 #include "items/tool_kind.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/message_box.h"
 #include "prefs/tool_switches.h"
+#include "tools/drive_item.h"
 
 #if __has_include("tools/note_window.h")
 #include "tools/note_window.h"
@@ -665,7 +665,7 @@ void PreferencesDialog::OnDriveTool()
     const QChar letter = driveLetterOfEntry(chooseDriveEntry(this));
     if (letter.isNull())
         return;
-    makeDriveItem(QString(letter), BYTE(bar_->CurrentGroup), 0, QString(letter), nullptr);
+    new DriveItem(QString(letter), BYTE(bar_->CurrentGroup), 0, QString(letter), nullptr);
 }
 
 void PreferencesDialog::OnHelp()

@@ -14,7 +14,7 @@ enum class FixedTool { Clock = 0, Resource = 1, Memory = 2 };
 // True while the tool's window exists.
 bool fixedToolExists(FixedTool tool);
 // Creates the tool's window on the main bar, or closes it with WM_CLOSE; nothing when it already
-// is as asked. A tool this build cannot make is told to the user.
+// is as asked.
 void switchFixedTool(FixedTool tool, bool on);
 // Has the clock measure its texts again at its next paint (a font or option changed).
 void remeasureClockTool();

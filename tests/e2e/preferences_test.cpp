@@ -1,6 +1,6 @@
 // The preferences on a real desktop, used by keyboard as a user would: the bar's command opens
 // them, Ctrl+Tab walks the twelve pages, a main group name typed on its page is saved by OK and
-// shows on the bar's main tab.
+// shows on the bar's main tab, and the clock switched off leaves the bar at once.
 #include "tests/support/e2e_test.h"
 
 #include <QDir>
@@ -106,6 +106,38 @@ TEST_F(PreferencesEndToEnd, OpenedByTheCommandWalkedByCtrlTabAndSavedByOk)
     ASSERT_FALSE(barAfter.isNull());
     barAfter.save(shotFolder() + "/bar-after.png");
     EXPECT_NE(barAfter.copy(0, 0, 30, barAfter.height()), barBefore.copy(0, 0, 30, barBefore.height()));
+}
+
+TEST_F(PreferencesEndToEnd, TheClockSwitchedOffLeavesTheBarAtOnce)
+{
+    const std::optional<XWindowId> bar = startBarAnsweringFirstStart();
+    ASSERT_TRUE(bar) << text(desktop().describeWindows());
+    QThread::msleep(800);
+    const auto before = desktop().windowGeometry(*bar);
+    ASSERT_TRUE(before);
+    const QImage barBefore = windowImage(*bar);
+    barBefore.save(shotFolder() + "/clock-before.png");
+
+    ASSERT_TRUE(session().run(program("qordock"), {"--send-command", "40019"}, 20000).ok());
+    const std::optional<XWindowId> prefs = desktop().findWindow("QorDock Preferences", 10000);
+    ASSERT_TRUE(prefs) << text(desktop().describeWindows());
+    ASSERT_TRUE(desktop().activate(*prefs));
+    QThread::msleep(300);
+    // "Tools" is the third page; Tab leaves the tab strip for its first box, "Clock".
+    ASSERT_TRUE(desktop().key("ctrl+Tab ctrl+Tab"));
+    QThread::msleep(300);
+    ASSERT_TRUE(desktop().key("Tab"));
+    QThread::msleep(200);
+    ASSERT_TRUE(desktop().key("space"));
+    QThread::msleep(200);
+    windowImage(*prefs).save(shotFolder() + "/clock-unchecked.png");
+    ASSERT_TRUE(desktop().key("Return"));
+    ASSERT_TRUE(desktop().waitForWindowGone(*prefs, 5000)) << text(desktop().describeWindows());
+
+    const QImage barAfter = waitForChange(*bar, barBefore);
+    ASSERT_FALSE(barAfter.isNull()) << "the bar still looks the same";
+    barAfter.save(shotFolder() + "/clock-after.png");
+    EXPECT_TRUE(exportedSettings().contains("\"ClockTool\"=dword:00000000")) << text(exportedSettings());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/ui/hot_key_service.h"
 #include "prefs/preferences_dialog.h"
 #include "prefs/tool_switches.h"
+#include "tools/drive_item.h"
+#include "tools/fixed_tools.h"
 #include "tests/app/app_test_support.h"
 
 #include <QCoreApplication>
@@ -41,21 +43,6 @@ bool waitFor(const std::function<bool()> &condition, int ms = 2000)
     }
     return true;
 }
-
-// Stands in for a tool window: it goes as the real ones go, clearing its pointer when closed.
-class ToolStandIn : public Window {
-public:
-    explicit ToolStandIn(ClockTool **slot) : slot_(slot) {}
-    void OnClose() override
-    {
-        ++closes;
-        *slot_ = nullptr;
-    }
-    int closes = 0;
-
-private:
-    ClockTool **slot_;
-};
 
 class RefusingHotKeys : public HotKeyService {
 public:
@@ -117,9 +104,6 @@ protected:
     void TearDown() override
     {
         RemoveTabKeyHook();
-        appState->clockTool = nullptr;
-        appState->resourceTool = nullptr;
-        appState->memoryTool = nullptr;
         delete appState->configItem;
         appState->configItem = nullptr;
         closeBars();
@@ -265,8 +249,7 @@ TEST_F(Preferences, OpeningShowsTheOptionsAndTheMainBarsOwn)
     // The kind counts wherever the item is in the list.
     new BarItem(bar(), "/usr/bin/x", "", "", "", 0, "X", 1, 0, 0, 0, 0, 0, -1, nullptr, 0, 0, 32);
     new BarItem(bar(), "QORNETWORK", "", "", "", 0, "Net", 1, 0, 0, 0, 0, 0, -1, nullptr, 0, 0, 32);
-    ToolStandIn memory(reinterpret_cast<ClockTool **>(&appState->memoryTool));
-    s.memoryTool = reinterpret_cast<MemoryTool *>(&memory);
+    createMemoryTool(bar());
 
     prefs([&](PreferencesDialog &d) {
         const struct {
@@ -663,54 +646,48 @@ TEST_F(Preferences, MyComputerAndNetworkAddOrDeleteTheFirstOfTheirKind)
     EXPECT_NE(itemNamed("Net2"), nullptr);
 }
 
-TEST_F(Preferences, SwitchingAToolWindowOffClosesItAndTheBarLaysOutWithoutIt)
+TEST_F(Preferences, ToolWindowsSwitchedOffLeaveAtOnceAndComeBackWhenSwitchedOn)
 {
-    ToolStandIn clock(&appState->clockTool);
-    clock.CreateEx(0, QString(), WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, bar(), 0);
-    appState->clockTool = reinterpret_cast<ClockTool *>(&clock);
+    createClockTool(bar());
+    createResourceTool(bar());
+    createMemoryTool(bar());
+    bar()->Ready = 1;
     bar()->ShowGroup(0);
-    const int cells = fixedToolCount();
-    prefs([&](PreferencesDialog &d) {
-        EXPECT_TRUE(isChecked(d, 1414));
-        set(d, 1414, false);
-        ok(d);
-    });
-    EXPECT_EQ(clock.closes, 1);
-    EXPECT_EQ(appState->clockTool, nullptr);
-    EXPECT_EQ(fixedToolCount(), cells - 1);
-    EXPECT_EQ(apptest::userValue("ClockTool")->data, apptest::dwordBytes(0));
-    clock.DestroyWindow();
-}
-
-TEST_F(Preferences, SwitchingAMissingToolWindowOnMakesItOrSaysWhyNot)
-{
+    ASSERT_EQ(fixedToolCount(), 4);
     const struct {
         int id;
         FixedTool tool;
-        const char *what;
-    } tools[] = {{1414, FixedTool::Clock, "The clock tool"},
-                 {1416, FixedTool::Resource, "The resource tool"},
-                 {1417, FixedTool::Memory, "The memory tool"}};
+        const char *value;
+    } tools[] = {{1414, FixedTool::Clock, "ClockTool"},
+                 {1416, FixedTool::Resource, "ResourceTool"},
+                 {1417, FixedTool::Memory, "MemoryTool"}};
+    int cells = fixedToolCount();
     for (const auto &t : tools) {
-        SCOPED_TRACE(t.what);
-        responder.allowUnused();
-#if __has_include("tools/fixed_tools.h")
+        SCOPED_TRACE(t.value);
         prefs([&](PreferencesDialog &d) {
-            set(d, t.id, true);
+            EXPECT_TRUE(isChecked(d, t.id));
+            set(d, t.id, false);
             ok(d);
         });
-        EXPECT_TRUE(fixedToolExists(t.tool));
-#else
-        const qsizetype before = responder.messageTexts().size();
-        responder.answerMessageBox(IDOK);
-        prefs([&](PreferencesDialog &d) {
-            set(d, t.id, true);
-            ok(d);
-        });
-        ASSERT_EQ(responder.messageTexts().size(), before + 1);
-        EXPECT_EQ(responder.messageTexts().back(), QString(t.what) + " cannot be shown in this version.");
-#endif
+        EXPECT_FALSE(fixedToolExists(t.tool));
+        EXPECT_EQ(fixedToolCount(), --cells);
+        EXPECT_EQ(apptest::userValue(t.value)->data, apptest::dwordBytes(0));
     }
+    prefs([&](PreferencesDialog &d) {
+        for (const auto &t : tools) {
+            EXPECT_FALSE(isChecked(d, t.id));
+            set(d, t.id, true);
+        }
+        ok(d);
+    });
+    for (const auto &t : tools) {
+        EXPECT_TRUE(fixedToolExists(t.tool)) << t.value;
+        EXPECT_NE(apptest::userValue(t.value)->data, apptest::dwordBytes(0)) << t.value;
+    }
+    EXPECT_EQ(fixedToolCount(), 4);
+    // The clock is the first cell again, beside the preferences tool.
+    EXPECT_EQ(fixedToolWindow(0), reinterpret_cast<Window *>(appState->clockTool));
+    EXPECT_TRUE(fixedToolWindow(0)->IsWindowVisible());
 }
 
 TEST_F(Preferences, SmallIconsGiveCellsOf24AndAfterARestartOf26)
@@ -971,6 +948,8 @@ TEST_F(Preferences, DriveToolAddsTheChosenDriveToTheCurrentGroup)
     EXPECT_EQ(drive->Name, "C");
     EXPECT_EQ(drive->BelongsTo, 0);
     EXPECT_EQ(drive->ShowAlways, 0);
+    ASSERT_FALSE(appState->driveItems.empty());
+    EXPECT_EQ(static_cast<BarItem *>(appState->driveItems.back()), drive);
 }
 
 TEST_F(Preferences, ControlPanelAndPrintersGroupsAreAddedAtOnce)
@@ -1007,7 +986,12 @@ TEST_F(Preferences, EveryWayInOpensTheDialog)
              bar()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
          }},
         {"the caption border", [&] { bar()->GroupUp(HTLEFT); }},
+        {"the clock's right double click", [&] {
+             reinterpret_cast<Window *>(appState->clockTool)->SendMessage(WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(3, 3));
+         }},
     };
+    createClockTool(bar());
+    ASSERT_NE(appState->clockTool, nullptr);
     bar()->ShowGroup(0);
     for (const auto &[what, open] : ways) {
         SCOPED_TRACE(what);
