@@ -34,16 +34,30 @@ protected:
             return {};
         return screen.copy(*rect);
     }
-    // Waits until the window shows something else than before.
+    // Waits until the window shows something else than before, and has finished drawing it.
     QImage waitForChange(XWindowId id, const QImage &before, int timeoutMs = 3000)
     {
+        QImage changed;
         for (int waited = 0; waited < timeoutMs; waited += 100) {
             const QImage now = windowImage(id);
-            if (!now.isNull() && now != before)
-                return now;
+            if (!now.isNull() && now != before) {
+                if (now == changed)
+                    return now;
+                changed = now;
+            }
             QThread::msleep(100);
         }
-        return {};
+        return changed;
+    }
+    // The settings are saved just after the dialog has gone: waits for them to hold line.
+    bool settingsHold(const QString &line, int timeoutMs = 5000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 200) {
+            if (exportedSettings().contains(line))
+                return true;
+            QThread::msleep(200);
+        }
+        return false;
     }
     QString exportedSettings()
     {
@@ -100,7 +114,7 @@ TEST_F(PreferencesEndToEnd, OpenedByTheCommandWalkedByCtrlTabAndSavedByOk)
     ASSERT_TRUE(desktop().key("Return"));
     ASSERT_TRUE(desktop().waitForWindowGone(*prefs, 5000)) << text(desktop().describeWindows());
 
-    EXPECT_TRUE(exportedSettings().contains("\"MainGroupName\"=\"Desk\"")) << text(exportedSettings());
+    EXPECT_TRUE(settingsHold("\"MainGroupName\"=\"Desk\"")) << text(exportedSettings());
     // The main tab runs down the bar's left edge; it shows the new name.
     const QImage barAfter = waitForChange(*bar, barBefore);
     ASSERT_FALSE(barAfter.isNull());
@@ -137,7 +151,7 @@ TEST_F(PreferencesEndToEnd, TheClockSwitchedOffLeavesTheBarAtOnce)
     const QImage barAfter = waitForChange(*bar, barBefore);
     ASSERT_FALSE(barAfter.isNull()) << "the bar still looks the same";
     barAfter.save(shotFolder() + "/clock-after.png");
-    EXPECT_TRUE(exportedSettings().contains("\"ClockTool\"=dword:00000000")) << text(exportedSettings());
+    EXPECT_TRUE(settingsHold("\"ClockTool\"=dword:00000000")) << text(exportedSettings());
 }
 
 }  // namespace
