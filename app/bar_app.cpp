@@ -90,6 +90,8 @@ void remeasureClock()
 }
 void offerTipOfTheDay() {}
 
+}  // namespace
+
 WPARAM hotKeyWParam()
 {
     BYTE flags = 0;
@@ -101,8 +103,6 @@ WPARAM hotKeyWParam()
         flags |= HOTKEYF_SHIFT;
     return (WPARAM(flags) << 8) | (hotKey & 0xFF);
 }
-
-}  // namespace
 
 BOOL commandLineSelectsMono(const QString &commandLine)
 {

@@ -646,15 +646,7 @@ void PreferencesDialog::OnInstall()
     if (Control *install = GetDlgItem(kInstall))
         install->EnableWindow(false);
     barHotKey = hotKey_;
-    BYTE flags = 0;
-    if (hotModifierKey & HOTKEY_ALT)
-        flags |= HOTKEYF_ALT;
-    if (hotModifierKey & HOTKEY_CTRL)
-        flags |= HOTKEYF_CONTROL;
-    if (hotModifierKey & HOTKEY_SHIFT)
-        flags |= HOTKEYF_SHIFT;
-    const WPARAM wParam = (WPARAM(flags) << 8) | (hotKey & 0xFF);
-    if (LRESULT(bar_->SendMessage(WM_SETHOTKEY, wParam, 0)) < 1)
+    if (LRESULT(bar_->SendMessage(WM_SETHOTKEY, hotKeyWParam(), 0)) < 1)
         AfxMessageBox(QStringLiteral("Setting HotKey Failed."), MB_ICONSTOP);
     if (Control *ok = GetDlgItem(IDOK))
         GotoDlgCtrl(ok);

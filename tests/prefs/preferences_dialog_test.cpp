@@ -16,6 +16,7 @@
 #include "tools/drive_item.h"
 #include "tools/fixed_tools.h"
 #include "tests/app/app_test_support.h"
+#include "tests/platform/ui/window_fixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,20 +30,9 @@
 
 using namespace platform;
 using Kind = ScriptedResponder::Kind;
+using uitest::waitFor;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int ms = 2000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class RefusingHotKeys : public HotKeyService {
 public:
