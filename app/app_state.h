@@ -26,11 +26,11 @@ class Window;
 class BarItem;
 class BarWindow;
 class BubbleWindow;
-class ClockTool;
+class ClockWindow;
 class DriveItem;
-class MemoryTool;
+class MemoryWindow;
 class NoteWindow;
-class ResourceTool;
+class ResourceWindow;
 
 struct AppState {
     int autoSize = 2;                  // 0 vertical, 1 horizontal, 2 none
@@ -44,9 +44,9 @@ struct AppState {
     BOOL tabText = 1;
     BOOL exitButton = 0;
     std::vector<platform::DesktopWindowHandle> taskWindows;   // offered as commands 30000 and up
-    ClockTool *clockTool = nullptr;
-    ResourceTool *resourceTool = nullptr;
-    MemoryTool *memoryTool = nullptr;
+    ClockWindow *clockTool = nullptr;
+    ResourceWindow *resourceTool = nullptr;
+    MemoryWindow *memoryTool = nullptr;
     BarItem *runItem = nullptr;
     BarItem *exitItem = nullptr;
     BarItem *noteItem = nullptr;

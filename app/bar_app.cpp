@@ -5,6 +5,7 @@
 #include "app/default_fonts.h"
 #include "app/logon_shell.h"
 #include "app/resource_companion.h"
+#include "app/resource_poll.h"
 #include "app/settings_store.h"
 #include "bar/app_keyboard_hook.h"
 #include "bar/bar_layout.h"
@@ -28,7 +29,10 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "tools/note_window.h"
+#include "tools/clock_window.h"
+#include "tools/fixed_tools.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QWidget>
 #include <cstring>
@@ -71,14 +75,23 @@ void moveToMainRect(BarWindow *bar)
 
 // ---------------------------------------------------------------- work of other parts
 // The places where start-up and shutdown hand over to parts of the bar that keep nothing to
-// do here yet: tabbed dialogs' Tab key, the tool windows, the resource poll and the tip of
-// the day.
+// do here yet: tabbed dialogs' Tab key, the tool windows and the tip of the day.
 void installTabKeyHook() { InstallTabKeyHook(); }
 void removeTabKeyHook() { RemoveTabKeyHook(); }
-void createToolWindows() {}
-void remeasureClock() {}
-void startResourcePollThread() {}
+void createToolWindows(BarWindow *bar)
+{
+    createClockTool(bar);
+    createResourceTool(bar);
+    createMemoryTool(bar);
+}
+void remeasureClock()
+{
+    if (appState->clockTool)
+        appState->clockTool->refit = 1;
+}
 void offerTipOfTheDay() {}
+
+}  // namespace
 
 WPARAM hotKeyWParam()
 {
@@ -91,8 +104,6 @@ WPARAM hotKeyWParam()
         flags |= HOTKEYF_SHIFT;
     return (WPARAM(flags) << 8) | (hotKey & 0xFF);
 }
-
-}  // namespace
 
 BOOL commandLineSelectsMono(const QString &commandLine)
 {
@@ -218,7 +229,7 @@ BOOL BarApp::InitInstance()
 
     // 18-21
     makeDefaultFonts(s);
-    createToolWindows();
+    createToolWindows(bar);
     new BarItem(bar, QStringLiteral("QORCONFIG"), QString(), QString(), QString(), 0,
                 QStringLiteral("CONFIG"), 1, 0, 0, 0, 0, 0, -1, nullptr, 0, 0, 32);
     bar->Invalidate();
@@ -290,6 +301,8 @@ BOOL BarApp::InitInstance()
 
 int BarApp::ExitInstance()
 {
+    // The poll thread goes first: nothing it posts may outlive what follows.
+    stopResourcePollThread();
     barIcon = QImage();
     if (AppState *s = appState) {
         RemoveAppHook();
@@ -325,8 +338,11 @@ void BarApp::startCompanion()
         return;
     }
     // It may be missing; the resource tool then shows zeros.
+    // It ends by itself when this process ends, however this process ends.
     if (QFileInfo(program).isExecutable())
-        createProcessWithArguments(program, {}, {});
+        createProcessWithArguments(
+            program, {QStringLiteral("--bar"), QString::number(QCoreApplication::applicationPid())},
+            {});
 }
 
 void BarApp::openHelp(int context)

@@ -37,5 +37,9 @@ private:
     SplashWindow *splash_ = nullptr;
 };
 
+// The WM_SETHOTKEY wParam of the bar's own hot key: HOTKEYF_ flags in the high byte, the virtual
+// key in the low byte.
+WPARAM hotKeyWParam();
+
 // The one command-line switch: "mono" or "MONO" anywhere in the text, case-sensitively.
 BOOL commandLineSelectsMono(const QString &commandLine);

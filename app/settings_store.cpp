@@ -11,15 +11,9 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
-#if __has_include("tools/clock_tool.h")
-#include "tools/clock_tool.h"
-#endif
-#if __has_include("tools/resource_tool.h")
-#include "tools/resource_tool.h"
-#endif
-#if __has_include("tools/memory_tool.h")
-#include "tools/memory_tool.h"
-#endif
+#include "tools/clock_window.h"
+#include "tools/resource_window.h"
+#include "tools/memory_window.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,6 +10,7 @@
 #include "platform/ui/message_box.h"
 #include "progman/progman_export.h"
 #include "progman/progman_import_dialog.h"
+#include "prefs/preferences_dialog.h"
 #include "tools/about_dialog.h"
 #include "tools/ascii_chart_dialog.h"
 #include "tools/disk_info_dialog.h"
@@ -66,7 +67,8 @@ void OpenCopyMoveDialog(BarWindow *bar, BarItem *, bool move)
 
 void OpenPreferencesDialog(BarWindow *bar)
 {
-    ShowNotInThisVersion(bar, QStringLiteral("The Preferences dialog"));
+    PreferencesDialog dialog(appState && appState->barWindow ? appState->barWindow : bar);
+    dialog.DoModal();
 }
 
 void OpenGroupImport(BarWindow *bar)

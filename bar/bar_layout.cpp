@@ -6,6 +6,9 @@
 #include "items/bar_item.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font.h"
+#include "tools/clock_window.h"
+#include "tools/memory_window.h"
+#include "tools/resource_window.h"
 
 #include <algorithm>
 #include <memory>
@@ -83,12 +86,10 @@ int gridCellHeight(BOOL listMode)
 
 platform::Window *fixedToolWindow(int i)
 {
-    // The tool window classes derive from platform::Window alone, so their pointers are the
-    // window's.
     switch (i) {
-    case 0: return reinterpret_cast<platform::Window *>(appState->clockTool);
-    case 1: return reinterpret_cast<platform::Window *>(appState->resourceTool);
-    case 2: return reinterpret_cast<platform::Window *>(appState->memoryTool);
+    case 0: return appState->clockTool;
+    case 1: return appState->resourceTool;
+    case 2: return appState->memoryTool;
     default: return nullptr;
     }
 }

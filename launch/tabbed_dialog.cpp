@@ -406,6 +406,7 @@ void TabbedDialog::showPageControls(Page &p)
         if (carriesMnemonic(c))
             c->SetWindowText(replaceFirst(c->GetWindowText(), kHiddenMnemonic, QChar('&')));
     }
+    linkLabels();
 }
 
 void TabbedDialog::showPage(int index)

@@ -163,11 +163,12 @@ bool CompanionServer::open(std::string *error)
     return true;
 }
 
-int CompanionServer::run(volatile int *stop)
+int CompanionServer::run(volatile int *stop, int idleTimeoutMs, const sigset_t *waitMask)
 {
     while (!closing_ && !(stop && *stop)) {
         pollfd p{listenFd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, 500);
+        timespec timeout{idleTimeoutMs / 1000, long(idleTimeoutMs % 1000) * 1000000L};
+        const int ready = ::ppoll(&p, 1, idleTimeoutMs < 0 ? nullptr : &timeout, waitMask);
         if (ready <= 0)
             continue;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);

@@ -5,6 +5,7 @@
 // lParam); the reply is the 32-bit result, for WM_GETTEXT followed by the title's bytes.
 #include "miniqor/resource_meter.h"
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -35,8 +36,10 @@ public:
     // Creates the socket; false with the reason in *error.
     bool open(std::string *error);
     // Serves until WM_CLOSE arrives or *stop becomes non-zero (a signal), then removes the
-    // socket; returns 0.
-    int run(volatile int *stop);
+    // socket; returns 0. Between requests it sleeps until one comes, a signal arrives or
+    // idleTimeoutMs pass (-1: no time-out). With waitMask the wait unblocks exactly those
+    // signals that the mask leaves open, so a signal cannot slip in before the wait begins.
+    int run(volatile int *stop, int idleTimeoutMs = -1, const sigset_t *waitMask = nullptr);
     const std::string &socketPath() const { return path_; }
 
 private:

@@ -166,7 +166,8 @@ void IpcEndpoint::dispatch(Connection *connection)
 
 uint32_t IpcEndpoint::deliver(uint32_t message, uint32_t wParam, uint32_t lParam, QByteArray *text)
 {
-    if (!window_ || windowWidget_.isNull())
+    // A destroyed window's widget lingers until the event loop deletes it.
+    if (!window_ || windowWidget_.isNull() || !Window::IsLiveWindow(window_))
         return 0;
     switch (message) {
     case WM_GETTEXT: {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <cerrno>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -86,6 +87,14 @@ uint32_t SendMessage(const RemoteWindow &window, UINT message, uint32_t wParam, 
     if (!readAll(socket.fd(), reply, sizeof reply, deadline))
         return 0;
     return ipc::getUint32(reply);
+}
+
+bool IsWindow(const RemoteWindow &window)
+{
+    struct stat st {};
+    return !window.socketPath.isEmpty() &&
+           ::lstat(QFile::encodeName(window.socketPath).constData(), &st) == 0 &&
+           S_ISSOCK(st.st_mode) && window.pid > 0 && !processIsGone(window.pid);
 }
 
 bool PostMessage(const RemoteWindow &window, UINT message, uint32_t wParam, uint32_t lParam)

@@ -25,6 +25,8 @@ uint32_t SendMessage(const RemoteWindow &window, UINT message, uint32_t wParam =
 // Delivers the message without waiting for the result; false when it could not be handed over.
 bool PostMessage(const RemoteWindow &window, UINT message, uint32_t wParam = 0,
                  uint32_t lParam = 0);
+// Whether the window still exists: its socket is there and its process has not ended.
+bool IsWindow(const RemoteWindow &window);
 // The window's title (WM_GETTEXT); nullopt when it did not answer.
 std::optional<QString> GetWindowText(const RemoteWindow &window, int timeoutMs = 2000);
 

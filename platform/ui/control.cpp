@@ -147,6 +147,7 @@ struct Control::Private {
     QComboBox *combo = nullptr;
     QScrollBar *scroll = nullptr;
     bool hasBuddy = false;
+    QPointer<QWidget> buddy;   // where a group box's mnemonic sends the focus
     int maxChars = 0;
 
     // list boxes
@@ -389,6 +390,15 @@ protected:
         switch (event->type()) {
         case QEvent::FocusIn: focus(true); break;
         case QEvent::FocusOut: focus(false); break;
+        case QEvent::Shortcut:
+            // A group box's mnemonic moves the focus to the control after it, as a label's does;
+            // the controls it frames are not its children here.
+            if (d_->groupBox) {
+                if (QWidget *to = d_->buddy; to && to->isEnabled() && to->isVisible())
+                    to->setFocus(Qt::ShortcutFocusReason);
+                return true;
+            }
+            break;
         case QEvent::MouseButtonRelease:
             if (d_->kind == Control::Kind::Static && (d_->style & SS_NOTIFY))
                 d_->notify(STN_CLICKED);
@@ -857,6 +867,10 @@ DWORD Control::GetStyle() const
 
 void Control::setLabelBuddy(QWidget *buddy)
 {
+    if (d->groupBox) {
+        d->buddy = buddy;
+        return;
+    }
     if (!d->label || (d->style & SS_NOPREFIX))
         return;
     d->label->setBuddy(buddy);

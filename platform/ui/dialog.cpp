@@ -230,8 +230,13 @@ bool Dialog::createDialogWindow()
         }
     }
     const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
-    if (setFocus && first && IsWindow())
+    if (setFocus && first && IsWindow()) {
         first->SetFocus();
+        // As the dialog manager does, an edit given the first focus has its text selected, so
+        // that typing replaces what it offers.
+        if (first->kind() == Control::Kind::Edit)
+            first->SetSel(0, -1);
+    }
     return IsWindow();
 }
 
@@ -263,10 +268,11 @@ Control *Dialog::addControl(const ControlTemplate &tmpl, const QRect &rect, int 
 
 void Dialog::linkLabels()
 {
-    // A label's mnemonic moves the focus to the control after it.
+    // The mnemonic of a label or a group box moves the focus to the control after it.
     for (size_t i = 0; i < d->controls.size(); ++i) {
         Control *label = d->controls[i].get();
-        if (label->kind() != Control::Kind::Static || !hasMnemonic(label->GetWindowText()))
+        const bool framing = label->kind() == Control::Kind::Button && label->buttonType() == BS_GROUPBOX;
+        if ((label->kind() != Control::Kind::Static && !framing) || !hasMnemonic(label->GetWindowText()))
             continue;
         QWidget *buddy = nullptr;
         for (size_t j = i + 1; j < d->controls.size() && !buddy; ++j) {

@@ -57,6 +57,9 @@ public:
     Control *CreateControl(const ControlTemplate &tmpl, QPoint offset, Control *insertAfter = nullptr);
     Control *CreateControl(const ControlTemplate &tmpl, QPoint offset, QWidget *insertAfter);
     void DestroyControl(Control *control);
+    // Gives every label and group box whose text carries a mnemonic the control after it as the
+    // target of that mnemonic; again after such texts changed.
+    void linkLabels();
 
     void SetDlgItemText(int id, const QString &text);
     QString GetDlgItemText(int id) const;
@@ -98,7 +101,6 @@ public:
 private:
     bool createDialogWindow();
     Control *addControl(const ControlTemplate &tmpl, const QRect &rect, int position, QWidget *tabAfter);
-    void linkLabels();
     void clearControls();
 
     struct Private;

@@ -45,7 +45,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(server.open(&error)) << error;
-        thread = std::thread([this] { exitCode = server.run(&stop); });
+        thread = std::thread([this] { exitCode = server.run(&stop, 100); });
     }
     void TearDown() override
     {

@@ -47,11 +47,6 @@ public:
     std::vector<POINT> clicks;
 };
 
-QString notInThisVersion(const QString &what)
-{
-    return what + " cannot be shown in this version.";
-}
-
 class AppKeys : public BarLayoutTest {
 protected:
     void SetUp() override
@@ -209,31 +204,22 @@ TEST_F(AppKeys, CtrlKeysOpenTheGroupsAndPreferencesDialogs)
     struct Case {
         int qtKey;
         int vk;
-        QString dialog;
-        QString caption;   // of the dialog shown; empty: a message says it cannot be shown
+        QString caption;   // of the dialog shown
     };
     const Case cases[] = {
-        {Qt::Key_G, 'G', "The Groups dialog", "QorDock Groups"},
-        {Qt::Key_Home, VK_HOME, "The Preferences dialog", ""},
+        {Qt::Key_G, 'G', "QorDock Groups"},
+        {Qt::Key_Home, VK_HOME, "QorDock Preferences"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.dialog.toStdString());
+        SCOPED_TRACE(c.caption.toStdString());
         const qsizetype before = messages().size();
         const size_t dialogsBefore = responder.requestsOf(ScriptedResponder::Kind::Dialog).size();
-        if (c.caption.isEmpty())
-            responder.answerMessageBox(IDOK);
-        else
-            responder.answerDialog([](Dialog &) { return IDCANCEL; });
+        responder.answerDialog([](Dialog &) { return IDCANCEL; });
         key(c.qtKey, Qt::ControlModifier);
-        if (c.caption.isEmpty()) {
-            ASSERT_EQ(messages().size(), before + 1);
-            EXPECT_EQ(messages().back(), notInThisVersion(c.dialog));
-        } else {
-            const auto dialogs = responder.requestsOf(ScriptedResponder::Kind::Dialog);
-            ASSERT_EQ(dialogs.size(), dialogsBefore + 1);
-            EXPECT_EQ(dialogs.back().text, c.caption);
-            EXPECT_EQ(messages().size(), before);
-        }
+        const auto dialogs = responder.requestsOf(ScriptedResponder::Kind::Dialog);
+        ASSERT_EQ(dialogs.size(), dialogsBefore + 1);
+        EXPECT_EQ(dialogs.back().text, c.caption);
+        EXPECT_EQ(messages().size(), before);
         EXPECT_EQ(downsPassedOn(c.vk), 0);
     }
 }
@@ -505,9 +491,9 @@ TEST_F(AppKeys, AltTIsTheRightClickOfTheMemoryToolElseOfTheResourceTool)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        appState->memoryTool = c.withMemory ? reinterpret_cast<MemoryTool *>(&memory) : nullptr;
+        appState->memoryTool = c.withMemory ? reinterpret_cast<MemoryWindow *>(&memory) : nullptr;
         appState->resourceTool =
-            c.withResource ? reinterpret_cast<ResourceTool *>(&resource) : nullptr;
+            c.withResource ? reinterpret_cast<ResourceWindow *>(&resource) : nullptr;
         key(Qt::Key_T, Qt::AltModifier);
         EXPECT_EQ(memory.clicks.size(), c.memoryClicks);
         EXPECT_EQ(resource.clicks.size(), c.resourceClicks);

@@ -193,8 +193,8 @@ TEST_F(BarGeometry, TheFixedToolsComeFirstAndThePreferencesCellIsNarrowed)
     Window clock, memory;
     clock.CreateEx(0, "clock", WS_CHILD | WS_VISIBLE, RECT{0, 0, 5, 5}, bar());
     memory.CreateEx(0, "memory", WS_CHILD | WS_VISIBLE, RECT{0, 0, 5, 5}, bar());
-    appState->clockTool = reinterpret_cast<ClockTool *>(&clock);
-    appState->memoryTool = reinterpret_cast<MemoryTool *>(&memory);
+    appState->clockTool = reinterpret_cast<ClockWindow *>(&clock);
+    appState->memoryTool = reinterpret_cast<MemoryWindow *>(&memory);
     BarItem *config = new BarItem(bar(), "QORCONFIG", "", "", "", 0, "CONFIG", 1, 0, 0, 0, 0, 0,
                                   -1, nullptr, 0, 0, 32);
     addItems(2);

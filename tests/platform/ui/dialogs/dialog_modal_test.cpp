@@ -72,6 +72,24 @@ TEST(ModalHook, HookActsOnTheInitialisedDialogAndEndsIt)
     EXPECT_TRUE(dialog.received(IDOK, BN_CLICKED));
 }
 
+TEST(ModalHook, TheEditGivenTheFirstFocusHasItsTextSelected)
+{
+    PromptDialog dialog(promptTemplate());
+    dialog.initialText = "/home/u/offered/";
+    int start = -1, end = -1;
+    bool focused = false;
+    HookScope hook([&](Dialog &d) {
+        Control *edit = d.GetDlgItem(1304);
+        focused = edit->HasFocus();
+        edit->GetSel(&start, &end);
+        return IDCANCEL;
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, int(dialog.initialText.size()));
+}
+
 TEST(ModalHook, HookResultWhenTheDialogWasNotEnded)
 {
     PromptDialog dialog(promptTemplate());
