@@ -40,10 +40,14 @@ QString decodeMozUrl(const QByteArray &bytes)
 std::vector<std::pair<QUrl, QString>> mozUrls(const QMimeData &data)
 {
     std::vector<std::pair<QUrl, QString>> out;
-    const QString mime = QStringLiteral("text/x-moz-url");
-    if (!data.hasFormat(mime))
+    // Browsers offer both. Qt passes a browser's text/x-moz-url on only as a uri-list, which
+    // has no titles; _NETSCAPE_URL (UTF-8) comes through as it is.
+    QByteArray bytes = data.data(QStringLiteral("text/x-moz-url"));
+    if (bytes.isEmpty())
+        bytes = data.data(QStringLiteral("_NETSCAPE_URL"));
+    if (bytes.isEmpty())
         return out;
-    QString text = decodeMozUrl(data.data(mime));
+    QString text = decodeMozUrl(bytes);
     text.remove(QChar(0));
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); i += 2) {

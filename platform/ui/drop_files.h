@@ -4,8 +4,8 @@
 // over, and reads it with the calls below, as the Windows shell's drop handles are read.
 //
 // A drop carries local files (file:// URLs of text/uri-list, as file managers drag them) in
-// their order, and web pages: a browser's text/x-moz-url (address and title), or http and https
-// URLs of a uri-list or plain text. Other URLs are ignored.
+// their order, and web pages: a browser's text/x-moz-url or _NETSCAPE_URL (address and title),
+// or http and https URLs of a uri-list or plain text. Other URLs are ignored.
 #include "platform/win_types.h"
 
 #include <QString>

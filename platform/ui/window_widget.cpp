@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -298,7 +299,9 @@ void WindowWidget::showEvent(QShowEvent *e)
 
 void WindowWidget::dragEnterEvent(QDragEnterEvent *e)
 {
-    if (window_ && e->mimeData() && !dropContentsOf(*e->mimeData()).empty() && chooseDropAction(e))
+    // What the drag carries is read now: some sources no longer hand it out once dropped.
+    dragContents_ = window_ && e->mimeData() ? dropContentsOf(*e->mimeData()) : DropContents{};
+    if (!dragContents_.empty() && chooseDropAction(e))
         e->accept();
     else
         e->ignore();
@@ -306,20 +309,24 @@ void WindowWidget::dragEnterEvent(QDragEnterEvent *e)
 
 void WindowWidget::dragMoveEvent(QDragMoveEvent *e)
 {
-    if (window_ && chooseDropAction(e))
+    if (window_ && !dragContents_.empty() && chooseDropAction(e))
         e->accept();
     else
         e->ignore();
 }
 
+void WindowWidget::dragLeaveEvent(QDragLeaveEvent *)
+{
+    dragContents_ = DropContents{};
+}
+
 void WindowWidget::dropEvent(QDropEvent *e)
 {
-    if (!window_ || !e->mimeData() || !chooseDropAction(e)) {
-        e->ignore();
-        return;
-    }
-    DropContents contents = dropContentsOf(*e->mimeData());
-    if (contents.empty()) {
+    DropContents contents = e->mimeData() ? dropContentsOf(*e->mimeData()) : DropContents{};
+    if (contents.empty())
+        contents = std::exchange(dragContents_, DropContents{});
+    dragContents_ = DropContents{};
+    if (!window_ || contents.empty() || !chooseDropAction(e)) {
         e->ignore();
         return;
     }

@@ -59,6 +59,13 @@ TEST(DropContents, WhatADragGives)
          [](QMimeData &m) { m.setData("text/x-moz-url", "https://example.org/\nTitle"); },
          {},
          {{"https://example.org/", "Title"}}},
+        {"_NETSCAPE_URL in UTF-8, with a uri-list",
+         [](QMimeData &m) {
+             m.setData("_NETSCAPE_URL", "https://example.org/n\nNetscape \xc3\xa9");
+             m.setUrls({QUrl("https://example.org/n")});
+         },
+         {},
+         {{"https://example.org/n", QString::fromUtf8("Netscape \xc3\xa9")}}},
         {"a plain http address as text",
          [](QMimeData &m) { m.setText("  https://example.org/a b  "); },
          {},
