@@ -2,6 +2,7 @@
 
 #include "platform/ipc/ipc_protocol.h"
 #include "platform/ipc/ipc_socket_dir.h"
+#include "platform/ipc/ipc_socket_io.h"
 #include "platform/ui/window.h"
 
 #include <QFile>
@@ -59,32 +60,11 @@ IpcEndpoint::IpcEndpoint(Window *window, const QString &className, QObject *pare
     if (!dir)
         return;
     const QString path = *dir + '/' + ipcSocketName(className, ::getpid());
-    const QByteArray encoded = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (encoded.size() >= qsizetype(sizeof address.sun_path)) {
-        error_ = path + QStringLiteral(": the path is too long for a socket");
-        return;
-    }
-    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
-
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
     // A socket of this name can only be left over from an ended process that had our id.
-    ::unlink(encoded.constData());
-    const mode_t oldMask = ::umask(0177);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::umask(oldMask);
-    if (!bound || ::listen(fd, 16) != 0) {
-        error_ = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        if (bound)
-            ::unlink(encoded.constData());
+    ::unlink(QFile::encodeName(path).constData());
+    const int fd = ipc::listenAt(path, &error_);
+    if (fd < 0)
         return;
-    }
     listenFd_ = fd;
     socketPath_ = path;
     listenNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
@@ -103,18 +83,12 @@ IpcEndpoint::~IpcEndpoint()
 
 std::optional<uid_t> IpcEndpoint::peerUid(int fd)
 {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
-        || size != sizeof credentials)
-        return std::nullopt;
-    return credentials.uid;
+    return ipc::peerUid(fd);
 }
 
 bool IpcEndpoint::peerIsAllowed(int fd)
 {
-    const std::optional<uid_t> uid = peerUid(fd);
-    return uid && *uid == ::geteuid();
+    return ipc::peerIsOurUser(fd);
 }
 
 void IpcEndpoint::acceptPending()

@@ -11,6 +11,11 @@ namespace platform {
 
 std::optional<QString> ipcSocketDir(QString *error)
 {
+    return privateRuntimeDir(QStringLiteral("qordock"), error);
+}
+
+std::optional<QString> privateRuntimeDir(const QString &name, QString *error)
+{
     auto fail = [error](const QString &why) -> std::optional<QString> {
         if (error)
             *error = why;
@@ -19,7 +24,7 @@ std::optional<QString> ipcSocketDir(QString *error)
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime)
         return fail(QStringLiteral("XDG_RUNTIME_DIR is not set"));
-    const QString dir = QFile::decodeName(runtime) + QStringLiteral("/qordock");
+    const QString dir = QFile::decodeName(runtime) + '/' + name;
     const QByteArray path = QFile::encodeName(dir);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return fail(dir + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));

@@ -2,130 +2,20 @@
 
 #include "platform/ipc/ipc_protocol.h"
 #include "platform/ipc/ipc_socket_dir.h"
+#include "platform/ipc/ipc_socket_io.h"
 #include "platform/win_constants.h"
 
 #include <QDir>
 #include <QFile>
-#include <chrono>
 #include <cerrno>
-#include <cstring>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-enum class Connect { Ok, Refused, Failed };
-
-class Socket {
-public:
-    explicit Socket(int fd = -1) : fd_(fd) {}
-    ~Socket() { if (fd_ >= 0) ::close(fd_); }
-    Socket(const Socket &) = delete;
-    Socket &operator=(const Socket &) = delete;
-    int fd() const { return fd_; }
-    void reset(int fd)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-private:
-    int fd_;
-};
-
-int remainingMs(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? int(left.count()) : 0;
-}
-
-bool waitFor(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, remainingMs(deadline));
-        if (n > 0)
-            return (p.revents & (events | POLLHUP | POLLERR)) != 0;
-        if (n == 0 || errno != EINTR)
-            return false;
-    }
-}
-
-Connect connectTo(const QString &path, Socket &socket, Clock::time_point deadline)
-{
-    const QByteArray encoded = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (encoded.size() >= qsizetype(sizeof address.sun_path))
-        return Connect::Failed;
-    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return Connect::Failed;
-    socket.reset(fd);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        if (errno == ECONNREFUSED || errno == ENOENT)
-            return Connect::Refused;
-        if (errno != EINPROGRESS && errno != EAGAIN)
-            return Connect::Failed;
-        if (!waitFor(fd, POLLOUT, deadline))
-            return Connect::Failed;
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
-            return error == ECONNREFUSED ? Connect::Refused : Connect::Failed;
-    }
-    // Only our own processes may answer for our windows.
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0
-        || credentials.uid != ::geteuid())
-        return Connect::Failed;
-    return Connect::Ok;
-}
-
-bool writeAll(int fd, const unsigned char *data, std::size_t size, Clock::time_point deadline)
-{
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n > 0) {
-            data += n;
-            size -= std::size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLOUT, deadline))
-            continue;
-        return false;
-    }
-    return true;
-}
-
-bool readAll(int fd, unsigned char *data, std::size_t size, Clock::time_point deadline)
-{
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, data, size, 0);
-        if (n > 0) {
-            data += n;
-            size -= std::size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLIN, deadline))
-            continue;
-        return false;
-    }
-    return true;
-}
+using namespace ipc;
 
 bool processIsGone(pid_t pid)
 {
