@@ -88,11 +88,6 @@ int EditItemProperties(BarItem *item)
     return dialog.DoModal() == IDOK ? IDOK : IDCANCEL;
 }
 
-void AddBrowserPage(BarWindow *bar)
-{
-    ShowNotInThisVersion(bar, QStringLiteral("Adding the browser's page"));
-}
-
 void CloseAllNotes()
 {
     // Note windows belong to the notes tool, which this build does not have: none are open.
