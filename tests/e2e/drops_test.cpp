@@ -1,6 +1,7 @@
 // Real drags (XDND) from another program onto the running bar: programs, folders and web pages
 // dropped on empty space become items that are saved, a document dropped on a button goes to
 // its program.
+#include "platform/ipc/dde_server.h"
 #include "tests/support/e2e_test.h"
 
 #include <QDeadlineTimer>
@@ -146,6 +147,25 @@ TEST_F(DropsE2e, AWebAddressDroppedOnTheBarBecomesASavedPageItem)
     EXPECT_TRUE(saved.contains(valueLine("CommandLine", "\"https://example.org/drop/page?x=1\"")))
         << text(saved);
     EXPECT_TRUE(saved.contains(valueLine("Name", "Dropped Page")));
+}
+
+TEST_F(DropsE2e, TheCommandAddsThePageABrowserServingNetscapeShows)
+{
+    platform::DdeServiceHandlers handlers;
+    handlers.request = [](const QString &topic, const QString &item, UINT) -> std::optional<QByteArray> {
+        if (topic != "WWW_GetWindowInfo" || item != "0xFFFFFFFF")
+            return std::nullopt;
+        return QByteArray("\"https://example.org/shown\",\"The Page Shown\"");
+    };
+    platform::DdeServer browser("NETSCAPE", handlers);
+    ASSERT_TRUE(browser.isServing()) << text(browser.errorString());
+
+    const ToolResult sent = session().run(program("qordock"), {"--send-command", "40044"}, 20000);
+    ASSERT_TRUE(sent.ok()) << text(sent.describe());
+    const QString saved = savedSettingsWhen([&](const QString &s) {
+        return s.contains(valueLine("Name", "The Page Shown"));
+    });
+    EXPECT_TRUE(saved.contains(valueLine("CommandLine", "\"https://example.org/shown\""))) << text(saved);
 }
 
 TEST_F(DropsE2e, ADocumentDroppedOnAButtonGoesToItsProgram)
