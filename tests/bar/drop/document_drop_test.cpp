@@ -1,28 +1,15 @@
-// Dropped documents and desktop entries for documents, with the desktop's default applications.
-// GIO reads the desktop entries and mimeapps.list of the environment it first sees and keeps
-// them for the life of the process, so these run in a fresh copy of the test program (a
-// death-test child) with their own environment.
+// Dropped documents and desktop entries for documents, with the desktop's default applications,
+// in a fresh process with its own environment.
 #include "tests/bar/drop/bar_drop_fixture.h"
 
 #include "launch/launch_engine.h"
 #include "platform/shell/opener_recording.h"
 #include "tests/platform/shell/launch/launch_test_support.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include "tests/support/fresh_process.h"
 
 using namespace droptest;
 
 namespace {
-
-class FailuresToStderr : public ::testing::EmptyTestEventListener {
-    void OnTestPartResult(const ::testing::TestPartResult &result) override
-    {
-        if (result.failed())
-            std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "?",
-                         result.line_number(), result.summary());
-    }
-};
 
 class DocumentDrops : public BarDropTest {
 public:
@@ -101,21 +88,12 @@ public:
     QString document;
 };
 
-[[noreturn]] void runAndExit()
-{
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FailuresToStderr);
-    {
-        DocumentDrops test;
-        test.run();
-    }
-    std::fflush(stderr);
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-}
-
 TEST(DocumentDropsDeathTest, DocumentsAndDesktopEntriesForDocumentsUseTheDefaultApplications)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(runAndExit(), ::testing::ExitedWithCode(0), "");
+    RUN_IN_FRESH_PROCESS([] {
+        DocumentDrops test;
+        test.run();
+    });
 }
 
 }  // namespace
