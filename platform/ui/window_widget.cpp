@@ -29,7 +29,6 @@ UINT mkFlags(const QMouseEvent *e)
     return f;
 }
 
-// The client message and the non-client message of a mouse event (0 where there is none).
 // Dropped files are never taken away from where they were: a drop is a copy or a link, so a
 // source offering only a move is refused.
 bool chooseDropAction(QDropEvent *e)
@@ -43,6 +42,7 @@ bool chooseDropAction(QDropEvent *e)
     return true;
 }
 
+// The client message and the non-client message of a mouse event (0 where there is none).
 void messagesFor(const QMouseEvent *e, UINT *client, UINT *nonClient)
 {
     *client = *nonClient = 0;
@@ -322,10 +322,9 @@ void WindowWidget::dragLeaveEvent(QDragLeaveEvent *)
 
 void WindowWidget::dropEvent(QDropEvent *e)
 {
-    DropContents contents = e->mimeData() ? dropContentsOf(*e->mimeData()) : DropContents{};
-    if (contents.empty())
-        contents = std::exchange(dragContents_, DropContents{});
-    dragContents_ = DropContents{};
+    DropContents contents = std::exchange(dragContents_, DropContents{});
+    if (contents.empty() && e->mimeData())
+        contents = dropContentsOf(*e->mimeData());
     if (!window_ || contents.empty() || !chooseDropAction(e)) {
         e->ignore();
         return;
