@@ -65,9 +65,9 @@ protected:
         return QPoint(r.left() + 14, r.bottom() - 12);
     }
 
-    // Drags what the arguments name from a drag source window onto `to`; true when the source
-    // saw its drop accepted.
-    bool dragOnto(const QStringList &what, QPoint to)
+    // Drags what the arguments name from a drag source window onto `to` (holding `key`, an
+    // xdotool key name, when given); true when the source saw its drop accepted.
+    bool dragOnto(const QStringList &what, QPoint to, const QString &key = {})
     {
         QStringList args{"--at", "420,300"};
         args << what;
@@ -78,7 +78,20 @@ protected:
         const std::optional<QRect> r = desktop().windowGeometry(*window);
         if (!r)
             return false;
-        desktop().drag(r->center(), to);
+        if (key.isEmpty()) {
+            desktop().drag(r->center(), to);
+        } else {
+            const QPoint from = r->center();
+            QStringList steps{"mousemove", QString::number(from.x()), QString::number(from.y()),
+                              "keydown", key, "sleep", "0.05", "mousedown", "1"};
+            for (int i = 1; i <= 6; ++i) {
+                const QPoint p = from + (to - from) * i / 6;
+                steps << "sleep" << "0.03" << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+            }
+            steps << "sleep" << "0.05" << "mouseup" << "1" << "sleep" << "0.1" << "keyup" << key;
+            const ToolResult moved = session().run("xdotool", steps);
+            EXPECT_TRUE(moved.ok()) << text(moved.describe());
+        }
         const std::optional<int> exit = source.waitForExit(10000);
         EXPECT_TRUE(exit) << "the drag did not end";
         EXPECT_TRUE(source.stdoutText().startsWith("dropped")) << text(source.stdoutText())
@@ -147,6 +160,44 @@ TEST_F(DropsE2e, AWebAddressDroppedOnTheBarBecomesASavedPageItem)
     EXPECT_TRUE(saved.contains(valueLine("CommandLine", "\"https://example.org/drop/page?x=1\"")))
         << text(saved);
     EXPECT_TRUE(saved.contains(valueLine("Name", "Dropped Page")));
+}
+
+TEST_F(DropsE2e, APictureDroppedWithCtrlHeldBecomesTheBackgroundAndNoItem)
+{
+    // A 4 x 4 24-bit bitmap file, all one colour.
+    QByteArray bmp(54 + 4 * 4 * 3, '\0');
+    const auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = char(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, uint32_t(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 4);
+    put32(22, 4);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (int p = 0; p < 16; ++p) {
+        bmp[54 + p * 3] = char(0x20);       // blue
+        bmp[54 + p * 3 + 1] = char(0xC0);   // green
+        bmp[54 + p * 3 + 2] = char(0x30);   // red
+    }
+    const QString picture = writeFile("pictures/green.bmp", bmp);
+    const QPoint spot = emptySpot();
+
+    ASSERT_TRUE(dragOnto({"--file", picture}, spot, "ctrl"));
+
+    const QString saved = savedSettingsWhen([&](const QString &s) {
+        return s.contains(valueLine("Background", picture));
+    });
+    EXPECT_TRUE(saved.contains(valueLine("Background", picture))) << text(saved);
+    EXPECT_FALSE(saved.contains(valueLine("TheApp", picture))) << "no item for it";
+    QThread::msleep(500);
+    const std::optional<QColor> shown = desktop().pixel(spot.x(), spot.y());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->rgb() & 0xFFFFFF, qRgb(0x30, 0xC0, 0x20) & 0xFFFFFF);
 }
 
 TEST_F(DropsE2e, TheCommandAddsThePageABrowserServingNetscapeShows)
