@@ -189,7 +189,7 @@ BOOL BarWindow::RunCommand(UINT id)
         OpenTipOfTheDay(this);
         return TRUE;
     case 40044:
-        AddBrowserPage(this);
+        AddNetscapePage();
         return TRUE;
     default:
         return FALSE;

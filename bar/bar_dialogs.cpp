@@ -95,11 +95,6 @@ int EditItemProperties(BarItem *item)
     return dialog.DoModal() == IDOK ? IDOK : IDCANCEL;
 }
 
-void AddBrowserPage(BarWindow *bar)
-{
-    ShowNotInThisVersion(bar, QStringLiteral("Adding the browser's page"));
-}
-
 void CloseAllNotes()
 {
     closeAllNotes();

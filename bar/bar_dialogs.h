@@ -31,7 +31,5 @@ void ExportGroupOf(BarWindow *bar, BarItem *item);
 void OpenGroupPopup(BarWindow *bar, BarItem *item);
 // The item properties dialog: IDOK when the user confirmed it, else IDCANCEL.
 int EditItemProperties(BarItem *item);
-// The page shown in the web browser, added as an item.
-void AddBrowserPage(BarWindow *bar);
 // Closes every note window, their texts having been saved.
 void CloseAllNotes();

@@ -93,8 +93,6 @@ void BarWindow::AddMenusAndTrayIcon()
         AddTrayIcon();
 }
 
-void BarWindow::AcceptDroppedFiles() {}
-
 LRESULT BarWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

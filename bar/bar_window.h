@@ -9,6 +9,7 @@
 
 namespace platform {
 class Bitmap;
+class DropFiles;
 class Menu;
 }  // namespace platform
 
@@ -149,6 +150,17 @@ public:
     // open popup bar forward.
     void OpenGroupPopup(BarItem *groupItem);
     // ---------------------------------------------------------------- end of commands block
+
+    // ---------------------------------------------------------------- dropping
+    // Files dropped on an item go to it; elsewhere each becomes an item (with Ctrl held, the
+    // background picture of all bars). Web pages become items of the main group.
+    LRESULT OnDropFiles(platform::DropFiles *drop) override;
+    // One file, folder (a group with its entries, recursively), shortcut or document as an item
+    // of the current group; the item (a folder's group item) or null.
+    BarItem *AddFileItem(const QString &path);
+    // Command 40044: the page the web browser shows, asked for over DDE, as an item.
+    void AddNetscapePage();
+    // ---------------------------------------------------------------- end of dropping block
 
 private:
     // The actions of the command table, shared by WM_COMMAND and WM_SYSCOMMAND; FALSE when id

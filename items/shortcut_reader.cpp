@@ -4,6 +4,8 @@
 #include "platform/shell/launch_association.h"
 #include "platform/shell/shortcut.h"
 
+#include <QUrl>
+
 namespace {
 
 FindExecutableFunction &findExecutable()
@@ -41,6 +43,9 @@ LONG ReadShortcut(platform::Window *, const QString &linkPath, ShortcutFields *f
     LONG result = SHORTCUT_UNREADABLE;
     if (const std::optional<platform::Shortcut> link = platform::readShortcut(linkPath)) {
         fields->target = link->target;
+        // A link to a local file or folder names it by a file URL.
+        if (const QUrl url(link->target); url.isLocalFile())
+            fields->target = url.toLocalFile();
         fields->startDirectory = link->workingDirectory;
         fields->iconPath = link->icon;
         fields->arguments = link->arguments;

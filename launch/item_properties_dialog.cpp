@@ -19,6 +19,7 @@
 #include "platform/shell/icon_extract.h"
 #include "platform/shell/shortcut.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/drop_files.h"
 #include "platform/ui/message_box.h"
 #include "tools/drive_item.h"
 
@@ -199,6 +200,7 @@ const Icon *ItemPropertiesDialog::previewIcon() const { return preview_ ? &previ
 BOOL ItemPropertiesDialog::OnInitDialog()
 {
     acceptDrops_ = true;
+    DragAcceptFiles(TRUE);
     Setup({QStringLiteral("General"), QStringLiteral("Icon"), QStringLiteral("Other")},
           {QStringLiteral("APPINFO-GENERAL"), QStringLiteral("APPINFO-ICON"), QStringLiteral("APPINFO-GROUP")},
           kFrameId, GeneralPage);
@@ -508,6 +510,19 @@ void ItemPropertiesDialog::OnDropFiles(const QStringList &files)
     fillIconList(file);
 }
 
+LRESULT ItemPropertiesDialog::OnDropFiles(platform::DropFiles *drop)
+{
+    QStringList files;
+    if (platform::DragQueryFile(drop, platform::kDropQueryCount, nullptr, 0) > 0) {
+        QString first;
+        platform::DragQueryFile(drop, 0, &first, platform::DragQueryFile(drop, 0, nullptr, 0));
+        files << first;
+    }
+    platform::DragFinish(drop);
+    OnDropFiles(files);
+    return 0;
+}
+
 void ItemPropertiesDialog::OnHelp()
 {
     if (appState && appState->barWindow)
@@ -525,6 +540,7 @@ void ItemPropertiesDialog::OnOK()
         return;
     }
     acceptDrops_ = false;
+    DragAcceptFiles(FALSE);
     closePreview();
 
     item_->TheApp = programPath(GetDlgItemText(kAppPath).left(kMaxPathChars));
@@ -604,6 +620,7 @@ void ItemPropertiesDialog::OnCancel()
 {
     clearIconList();
     acceptDrops_ = false;
+    DragAcceptFiles(FALSE);
     closePreview();
     TabbedDialog::OnCancel();
 }

@@ -35,6 +35,7 @@ public:
     void OnDrawItem(int controlId, platform::DRAWITEMSTRUCT *dis) override;
     // Files dropped on the dialog: the first becomes the icon file.
     void OnDropFiles(const QStringList &files);
+    LRESULT OnDropFiles(platform::DropFiles *drop) override;
 
     void OnInstall();
     void OnBrowseApplication();

@@ -20,6 +20,7 @@
 #include "platform/shell/shell_execute.h"
 #include "platform/shell/sound.h"
 #include "platform/shell/windows_programs.h"
+#include "platform/ui/drop_files.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
 #include "tools/note_window.h"
@@ -136,7 +137,10 @@ platform::LaunchResult startProcessResult(const QString &startDirectory, const Q
 // registered for its scheme and is never run as a program.
 platform::LaunchResult openAddress(const QString &address)
 {
-    const QString trimmed = address.trimmed();
+    QString trimmed = address.trimmed();
+    // Browsers answer with the address in double quotes, and it is kept as they gave it.
+    if (trimmed.size() >= 2 && trimmed.startsWith(QLatin1Char('"')) && trimmed.endsWith(QLatin1Char('"')))
+        trimmed = trimmed.mid(1, trimmed.size() - 2).trimmed();
     if (!platform::looksLikeUri(trimmed))
         return platform::LaunchResult::failure(ERROR_FILE_NOT_FOUND);
     return platform::openUri(trimmed);
@@ -382,6 +386,20 @@ int DropFilesOnItem(BarItem *item, const QStringList &files)
     if (!result.ok())
         ShowLaunchError(result.error);
     return 1;
+}
+
+int DropFilesOnItem(BarItem *item, platform::DropFiles *drop)
+{
+    // The names are handed on whole: a program given a cut name would open another file.
+    QStringList files;
+    const UINT count = platform::DragQueryFile(drop, platform::kDropQueryCount, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        QString file;
+        platform::DragQueryFile(drop, i, &file, platform::DragQueryFile(drop, i, nullptr, 0));
+        files << file;
+    }
+    platform::DragFinish(drop);
+    return DropFilesOnItem(item, files);
 }
 
 void StopTracking(BarItem *item)

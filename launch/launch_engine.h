@@ -10,6 +10,9 @@
 #include <functional>
 
 class BarItem;
+namespace platform {
+class DropFiles;
+}
 
 // What launching needs from parts that live elsewhere (the bubble, group popups, notes, the
 // session's exit dialog, the run sound, the Alt key). Each has a working default; tests and the
@@ -43,6 +46,8 @@ int StartProcess(const QString &startDirectory, const QString &program, const QS
 
 // Files dropped on an item: 0 when the item takes none, else 1 (a failure was reported).
 int DropFilesOnItem(BarItem *item, const QStringList &files);
+// The same for a drop handle, whose file names it reads whole and which it finishes.
+int DropFilesOnItem(BarItem *item, platform::DropFiles *drop);
 
 // "Stop Tracking": the running mark goes; threads still waiting finish without effect.
 void StopTracking(BarItem *item);

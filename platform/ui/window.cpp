@@ -3,6 +3,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/sys_colors.h"
 #include "platform/ui/application.h"
+#include "platform/ui/drop_files.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/input_router.h"
 #include "platform/ui/keys.h"
@@ -509,6 +510,7 @@ bool Window::CreateEx(DWORD exStyle, const QString &title, DWORD style, const RE
         }
     }
     d->client = d->widget->client();
+    d->widget->setAcceptDrops(d->acceptDrops);
     d->widget->hide();
     d->widget->setEnabled(d->enabled);
     {
@@ -675,6 +677,7 @@ LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnDisplayChange(int(wParam), LOWORD(uintptr_t(lParam)), HIWORD(uintptr_t(lParam)));
         return 0;
     case WM_SHOWWINDOW: OnShowWindow(BOOL(wParam), UINT(lParam)); return 0;
+    case WM_DROPFILES: return OnDropFiles(reinterpret_cast<DropFiles *>(wParam));
     default: return DefWindowProc(message, wParam, lParam);
     }
 }
@@ -1191,6 +1194,19 @@ void Window::SetClassCursor(StdCursor cursor)
     d->classCursor = cursor;
     if (d->client)
         d->client->setCursor(cursorShape(cursor));
+}
+
+void Window::DragAcceptFiles(BOOL accept)
+{
+    d->acceptDrops = accept != FALSE;
+    if (d->widget)
+        d->widget->setAcceptDrops(d->acceptDrops);
+}
+
+LRESULT Window::OnDropFiles(DropFiles *drop)
+{
+    DragFinish(drop);
+    return 0;
 }
 
 void Window::SetIcon(const QImage &icon)

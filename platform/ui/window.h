@@ -20,6 +20,7 @@ class QWidget;
 namespace platform {
 
 class DeviceContext;
+class DropFiles;
 class Window;
 class WindowWidget;
 
@@ -120,6 +121,8 @@ public:
     virtual void OnHotKey(int id, UINT modifiers, UINT vk) {}
     virtual void OnDisplayChange(int bitsPerPixel, int cx, int cy) {}
     virtual void OnShowWindow(BOOL show, UINT status) {}
+    // WM_DROPFILES (a window that accepts dropped files); the default finishes the drop.
+    virtual LRESULT OnDropFiles(DropFiles *drop);
 
     // ---------------------------------------------------------------- geometry
     void GetWindowRect(RECT *rect) const;   // outer rectangle, screen coordinates
@@ -165,6 +168,8 @@ public:
     void SetClassBackground(COLORREF color);
     void SetClassCursor(StdCursor cursor);
     void SetIcon(const QImage &icon);
+    // Files and web pages dropped on the window arrive as WM_DROPFILES after the drop.
+    void DragAcceptFiles(BOOL accept);
 
     // ---------------------------------------------------------------- timers, mouse, cursor
     UINT SetTimer(UINT id, UINT milliseconds);

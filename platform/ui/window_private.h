@@ -49,6 +49,7 @@ struct Window::Private {
     bool applyingGeometry = false;
     bool closeTracking = false;
     bool closePressed = false;
+    bool acceptDrops = false;
     QSize lastClientSize{-1, -1};
     POINT lastClientOrigin{INT32_MIN, INT32_MIN};
 

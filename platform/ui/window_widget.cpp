@@ -1,13 +1,18 @@
 #include "platform/ui/window_widget.h"
 
+#include "platform/ui/drop_files.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/window_private.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <memory>
 
 namespace platform {
 
@@ -22,6 +27,19 @@ UINT mkFlags(const QMouseEvent *e)
     if (e->modifiers() & Qt::ShiftModifier) f |= MK_SHIFT;
     if (e->modifiers() & Qt::ControlModifier) f |= MK_CONTROL;
     return f;
+}
+
+// Dropped files are never taken away from where they were: a drop is a copy or a link, so a
+// source offering only a move is refused.
+bool chooseDropAction(QDropEvent *e)
+{
+    if (e->possibleActions() & Qt::CopyAction)
+        e->setDropAction(Qt::CopyAction);
+    else if (e->possibleActions() & Qt::LinkAction)
+        e->setDropAction(Qt::LinkAction);
+    else
+        return false;
+    return true;
 }
 
 // The client message and the non-client message of a mouse event (0 where there is none).
@@ -277,6 +295,52 @@ void WindowWidget::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (window_ && isWindow())
         privateOf(window_)->applySkipTaskbar();
+}
+
+void WindowWidget::dragEnterEvent(QDragEnterEvent *e)
+{
+    // What the drag carries is read now: some sources no longer hand it out once dropped.
+    dragContents_ = window_ && e->mimeData() ? dropContentsOf(*e->mimeData()) : DropContents{};
+    if (!dragContents_.empty() && chooseDropAction(e))
+        e->accept();
+    else
+        e->ignore();
+}
+
+void WindowWidget::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (window_ && !dragContents_.empty() && chooseDropAction(e))
+        e->accept();
+    else
+        e->ignore();
+}
+
+void WindowWidget::dragLeaveEvent(QDragLeaveEvent *)
+{
+    dragContents_ = DropContents{};
+}
+
+void WindowWidget::dropEvent(QDropEvent *e)
+{
+    DropContents contents = std::exchange(dragContents_, DropContents{});
+    if (contents.empty() && e->mimeData())
+        contents = dropContentsOf(*e->mimeData());
+    if (!window_ || contents.empty() || !chooseDropAction(e)) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    keys::noteModifiers(e->modifiers());
+    const QPoint inClient = client_->mapFrom(this, e->position().toPoint());
+    auto drop = std::make_shared<DropFiles>(std::move(contents), POINT{inClient.x(), inClient.y()},
+                                            client_->rect().contains(inClient),
+                                            bool(e->modifiers() & Qt::ControlModifier));
+    // The window acts once the drag is over, so that the source is not kept waiting while it
+    // asks questions.
+    QTimer::singleShot(0, this, [this, drop] {
+        if (window_)
+            window_->SendMessage(WM_DROPFILES, WPARAM(drop.get()), 0);
+    });
 }
 
 // ------------------------------------------------------------------ client widget

@@ -2,6 +2,7 @@
 // The Qt widgets behind a Window: the outer widget (the whole window, which draws our frame)
 // and the client widget inside it (which shows the window's surface). Both turn Qt events into
 // the window's messages.
+#include "platform/ui/drop_files.h"
 #include "platform/ui/window.h"
 
 #include <QEvent>
@@ -43,10 +44,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void followGeometry();
     Window *window_;
+    DropContents dragContents_;   // what the drag over this window carries
     ClientWidget *client_;
 };
 

@@ -2,22 +2,11 @@
 // them for the life of the process, so this test runs in a fresh copy of the test program (a
 // death-test child) with its own environment.
 #include "tests/launch/engine/launch_fixture.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include "tests/support/fresh_process.h"
 
 using namespace launchtest;
 
 namespace {
-
-class FailuresToStderr : public ::testing::EmptyTestEventListener {
-    void OnTestPartResult(const ::testing::TestPartResult &result) override
-    {
-        if (result.failed())
-            std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "?",
-                         result.line_number(), result.summary());
-    }
-};
 
 class AltLaunch : public LaunchFixture {
 public:
@@ -54,21 +43,12 @@ public:
     }
 };
 
-[[noreturn]] void runAndExit()
-{
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FailuresToStderr);
-    {
-        AltLaunch test;
-        test.run();
-    }
-    std::fflush(stderr);
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-}
-
 TEST(AltLaunchDeathTest, DocumentRunsItsAssociatedProgramWithTheParameters)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(runAndExit(), ::testing::ExitedWithCode(0), "");
+    RUN_IN_FRESH_PROCESS([] {
+        AltLaunch test;
+        test.run();
+    });
 }
 
 }  // namespace

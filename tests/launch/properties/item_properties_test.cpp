@@ -9,6 +9,7 @@
 #include "launch/tabbed_dialog.h"
 #include "platform/shell/icon_extract.h"
 #include "platform/shell/opener_recording.h"
+#include "platform/ui/drop_files.h"
 #include "platform/ui/hot_key_service.h"
 #include "platform/ui/message_beep.h"
 #include "tools/drive_item.h"
@@ -406,6 +407,22 @@ TEST_F(Properties, AnIconFileWithoutIconsShowsTheStockIconsAndDroppedFilesWithou
     });
     // Cancelled: the item's icon stays.
     EXPECT_EQ(item->IconPath, text);
+}
+
+TEST_F(Properties, FilesDroppedOnTheDialogLoadTheFirstOnesIcons)
+{
+    const QString text = env.writeFile("notes.txt", "no icons here\n");
+    BarItem *item = program("/opt/x/prog");
+    responder.answerMessageBox(IDOK);
+    edit(item, [&](ItemPropertiesDialog &d) {
+        EXPECT_TRUE(d.widget()->acceptDrops());
+        clickTab(d, 1);
+        platform::DropFiles drop({{text, "/second/file"}, {}}, POINT{5, 5}, true, false);
+        d.SendMessage(WM_DROPFILES, WPARAM(&drop), 0);
+        EXPECT_TRUE(drop.finished);
+        EXPECT_EQ(d.iconFile(), text);
+        EXPECT_EQ(responder.messageTexts(), QStringList{"No icons exist in this file."});
+    });
 }
 
 TEST_F(Properties, TheIconBrowserRemembersItsFilterAndLoadsTheChosenFile)

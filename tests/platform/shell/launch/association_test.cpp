@@ -6,41 +6,15 @@
 #include "platform/shell/shell_execute.h"
 #include "platform/win_constants.h"
 #include "tests/platform/shell/launch/launch_test_support.h"
+#include "tests/support/fresh_process.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 using namespace platform;
 using namespace launchtest;
 
 namespace {
-
-// Failures in the child reach the parent's report through stderr.
-class FailuresToStderr : public ::testing::EmptyTestEventListener {
-    void OnTestPartResult(const ::testing::TestPartResult &result) override
-    {
-        if (result.failed())
-            std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "?",
-                         result.line_number(), result.summary());
-    }
-};
-
-[[noreturn]] void runAndExit(void (*body)())
-{
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FailuresToStderr);
-    body();
-    std::fflush(stderr);
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-}
-
-#define RUN_IN_FRESH_PROCESS(body)                                                              \
-    do {                                                                                        \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                         \
-        EXPECT_EXIT(runAndExit(body), ::testing::ExitedWithCode(0), "");                        \
-    } while (0)
 
 // A text-editor entry in the user's applications folder that runs a recorder, made the default
 // for text/plain in the user's mimeapps.list.
