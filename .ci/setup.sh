@@ -4,7 +4,7 @@ QD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libsqlite3-dev libglib2.0-dev libcups2-dev libcanberra-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 xvfb openbox xdotool x11-apps imagemagick x11-utils trayer
+  fonts-liberation2 xvfb openbox xdotool x11-apps imagemagick x11-utils trayer faketime
 )
 
 qd_install_missing() {

@@ -28,9 +28,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
-#include "tools/note_window.h"
 #include "tools/clock_window.h"
+#include "tools/drive_item.h"
 #include "tools/fixed_tools.h"
+#include "tools/note_window.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -289,6 +290,7 @@ BOOL BarApp::InitInstance()
         openHelp(181);
 
     // 34-37
+    setDriveRefresher(refreshDriveItems);
     startResourcePollThread();
     bar->Ready = 1;
     bar->ShowGroup(0);

@@ -60,8 +60,13 @@ void applyPoll(bool answered, uint32_t reply)
     }
     if (s->resourceTool)
         s->resourceTool->Invalidate(TRUE);
-    if (s->memoryTool)
-        s->memoryTool->refreshMemoryTool();
+    // Text is drawn without a background of its own: only the gauges may skip the erase.
+    if (s->memoryTool) {
+        if (s->memToolIsGraph)
+            s->memoryTool->refreshMemoryTool();
+        else
+            s->memoryTool->Invalidate(TRUE);
+    }
 }
 
 void pollLoop(PollThread *self, int intervalMs)

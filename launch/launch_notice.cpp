@@ -1,6 +1,7 @@
 #include "launch/launch_notice.h"
 
 #include "app/app_state.h"
+#include "bar/bar_window.h"
 #include "platform/ui/window.h"
 
 #include <atomic>
@@ -38,6 +39,9 @@ void repaintClock(bool erase)
 void startLaunchNotice(platform::Window *owner, unsigned milliseconds)
 {
     setClockNotice(true);
+    // The main bar outlives every popup bar that may have launched: the notice always ends.
+    if (appState && appState->barWindow)
+        owner = appState->barWindow;
     if (owner) {
         const UINT id = owner->SetTimer(kLaunchNoticeTimerId, milliseconds);
         if (appState)

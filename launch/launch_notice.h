@@ -19,7 +19,8 @@ void setClockNotice(bool on);
 void setClockRepaint(std::function<void(bool erase)> repaint);
 void repaintClock(bool erase);
 
-// Sets the notice and (re)starts timer 5 on owner for milliseconds.
+// Sets the notice and (re)starts timer 5 for milliseconds on the main bar (on owner when there
+// is no main bar).
 void startLaunchNotice(platform::Window *owner, unsigned milliseconds);
 // The bar's OnTimer calls this for timer 5: kills the timer, clears the notice, repaints the
 // clock with erasing.

@@ -146,13 +146,14 @@ ClockWindow::ClockWindow(BarWindow *parentBar) : parent(parentBar)
 
 ClockWindow::~ClockWindow()
 {
+    // There is one clock: whatever repaint is registered is this one's.
+    setClockRepaint({});
     if (appState && appState->clockTool == this)
         appState->clockTool = nullptr;
 }
 
 void ClockWindow::PostNcDestroy()
 {
-    setClockRepaint({});
     if (appState && appState->clockTool == this)
         appState->clockTool = nullptr;
     delete this;

@@ -11,6 +11,7 @@
 #include "platform/ipc/ipc_socket_dir.h"
 #include "tools/clock_window.h"
 #include "tools/fixed_tools.h"
+#include "tools/memory_window.h"
 #include "tools/resource_window.h"
 
 #include <QDeadlineTimer>
@@ -140,6 +141,23 @@ TEST_F(ResourcePoll, EachPollRepaintsTheTools)
         // Erased and drawn again: the bottom right corner is background once more.
         EXPECT_NE(w->surface().pixel(w->surface().width() - 1, w->surface().height() - 1) & 0xFFFFFF,
                   0u);
+    }
+}
+
+TEST_F(ResourcePoll, TheMemoryToolsTextIsErasedAndItsGaugesAreNot)
+{
+    createMemoryTool(bar());
+    MemoryWindow *m = appState->memoryTool;
+    bar()->ShowWindow(SW_SHOWNOACTIVATE);
+    appState->iconSize = 0;
+    for (BOOL graph : {1, 0}) {
+        appState->memToolIsGraph = graph;
+        m->UpdateWindow();
+        m->surface().fill(qRgb(0, 255, 0));
+        pollResources();
+        m->UpdateWindow();
+        // Above the gauge strips: kept by the gauges' redraw, erased for the text.
+        EXPECT_EQ((m->surface().pixel(38, 2) & 0xFFFFFF) == 0x00FF00u, graph == 1) << graph;
     }
 }
 

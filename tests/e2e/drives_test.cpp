@@ -22,36 +22,53 @@ protected:
     }
 };
 
-// The longest row of gauge colours (free blue, used red) inside area: where it starts, how
-// long it is and how much of it is free.
+// A row of gauge colours (free blue, used red) inside area: where it starts, how long it is
+// and how much of it is free.
 struct GaugeRun {
     QPoint start;
     int length = 0;
     int free = 0;
 };
 
-GaugeRun longestGauge(const QImage &shot, const QRect &area)
+GaugeRun longestRunInRow(const QImage &shot, const QRect &area, int y)
 {
     GaugeRun best;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        GaugeRun run;
-        for (int x = area.left(); x <= area.right() + 1; ++x) {
-            const QRgb p = x <= area.right() ? shot.pixel(x, y) | 0xFF000000 : 0;
-            const bool blue = p == qRgb(0, 0, 255);
-            const bool red = p == qRgb(255, 0, 0);
-            // The grey and white edge between the two parts belongs to the run.
-            const bool edge = run.length > 0 &&
-                              (p == qRgb(127, 127, 127) || p == qRgb(255, 255, 255));
-            if (blue || red || edge) {
-                if (run.length == 0)
-                    run.start = QPoint(x, y);
-                ++run.length;
-                run.free += blue;
-                continue;
-            }
-            if (run.length > best.length)
-                best = run;
-            run = {};
+    GaugeRun run;
+    for (int x = area.left(); x <= area.right() + 1; ++x) {
+        const QRgb p = x <= area.right() ? shot.pixel(x, y) | 0xFF000000 : 0;
+        const bool blue = p == qRgb(0, 0, 255);
+        const bool red = p == qRgb(255, 0, 0);
+        // The grey and white edge between the two parts belongs to the run.
+        const bool edge = run.length > 0 &&
+                          (p == qRgb(127, 127, 127) || p == qRgb(255, 255, 255));
+        if (blue || red || edge) {
+            if (run.length == 0)
+                run.start = QPoint(x, y);
+            ++run.length;
+            run.free += blue;
+            continue;
+        }
+        if (run.length > best.length)
+            best = run;
+        run = {};
+    }
+    return best;
+}
+
+// The gauge of the last item on a bar of one column: the memory tool's gauges are in a fixed
+// cell above the items, so of the bands of rows holding gauge colours the lowest is the drive
+// item's; its longest row is the gauge.
+GaugeRun lastGauge(const QImage &shot, const QRect &area)
+{
+    GaugeRun best, band;
+    for (int y = area.bottom(); y >= area.top(); --y) {
+        const GaugeRun row = longestRunInRow(shot, area, y);
+        if (row.length >= 20) {
+            if (row.length > band.length)
+                band = row;
+        } else if (band.length > 0) {
+            best = band;
+            break;
         }
     }
     return best;
@@ -76,7 +93,7 @@ TEST_F(DrivesE2e, TheFirstRunRootDriveShowsItsGaugeAndBubble)
     ASSERT_FALSE(shot.isNull());
     shot.save(shotPath("bar.png"));
 
-    const GaugeRun gauge = longestGauge(shot, *rect);
+    const GaugeRun gauge = lastGauge(shot, *rect);
     ASSERT_GE(gauge.length, 20) << "no drive gauge on the bar";
     const double share = rootFreeShare();
     ASSERT_GE(share, 0);
@@ -110,7 +127,7 @@ TEST_F(DrivesE2e, DiskInformationOpensOnTheRootDrive)
     const QImage shot = desktop().grabScreen();
     shot.save(shotPath("disk-information.png"));
 
-    const GaugeRun gauge = longestGauge(shot, *rect);
+    const GaugeRun gauge = lastGauge(shot, *rect);
     ASSERT_GE(gauge.length, 100) << "no gauge on the page";
     EXPECT_NEAR(double(gauge.free) / gauge.length, rootFreeShare(), 0.05);
 

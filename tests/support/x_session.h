@@ -44,8 +44,14 @@ public:
     QString folder() const;        // the session's own folder (rc file, logs, screenshots)
     QString logFolder() const;
     QProcessEnvironment childEnvironment() const { return childEnv_; }
-    // Sets a variable for the programs started from now on.
-    void setChildVariable(const QString &name, const QString &value) { childEnv_.insert(name, value); }
+    // Sets a variable for the programs started from now on; an empty value removes it.
+    void setChildVariable(const QString &name, const QString &value)
+    {
+        if (value.isEmpty())
+            childEnv_.remove(name);
+        else
+            childEnv_.insert(name, value);
+    }
 
     qint64 serverPid() const { return server_ ? server_->pid() : 0; }
     qint64 windowManagerPid() const { return windowManager_ ? windowManager_->pid() : 0; }

@@ -17,6 +17,8 @@
 #include "tools/fixed_tools.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <cmath>
 #include <cstring>
@@ -238,6 +240,18 @@ TEST_F(ClockTest, TheNoticeTimerEndsTheNoticeAndRepaintsTheClock)
     clock->surface().fill(Qt::black);
     clock->UpdateWindow();
     EXPECT_FALSE(dark(clock->surface(), 58, 58));
+}
+
+TEST_F(ClockTest, ANoticeFromAPopupBarEndsAlsoWhenThatBarHasClosed)
+{
+    auto *popup = new BarWindow(5, FALSE);
+    startLaunchNotice(popup, 50);
+    popup->DestroyWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (clockNotice() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(clockNotice());
 }
 
 TEST_F(ClockTest, FittingRunsOnceAfterARefitAndOnlyWithAutoSize)

@@ -18,6 +18,7 @@
 #include "tools/resource_window.h"
 #include "tools/window_list.h"
 
+#include <QFile>
 #include <QImage>
 #include <cstring>
 
@@ -287,6 +288,25 @@ TEST_F(MonitorTools, MemoryFiguresAreSixtyFourBitKilobytes)
     ASSERT_NE(appState->bubble, nullptr);
     EXPECT_EQ(appState->bubble->firstLine(), "Memory Display, System Info");
     EXPECT_EQ(appState->bubble->secondLine(), "RAM Total: 25165824K  Free: 14680064K");
+}
+
+TEST_F(MonitorTools, TheMemoryBubbleTotalsThisMachinesRamAndSwap)
+{
+    setMemoryStatusSource({});
+    QFile meminfo("/proc/meminfo");
+    ASSERT_TRUE(meminfo.open(QIODevice::ReadOnly));
+    qint64 totalKiB = 0;
+    for (const QByteArray &line : meminfo.readAll().split('\n'))
+        if (line.startsWith("MemTotal:") || line.startsWith("SwapTotal:"))
+            totalKiB += line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+    ASSERT_GT(totalKiB, 0);
+    MemoryWindow *m = memory();
+    appState->showTitles = 2;
+    m->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    ASSERT_NE(appState->bubble, nullptr);
+    EXPECT_TRUE(appState->bubble->secondLine().startsWith(
+        QStringLiteral("RAM Total: %1K  Free: ").arg(totalKiB)))
+        << appState->bubble->secondLine().toStdString();
 }
 
 TEST_F(MonitorTools, MemoryGaugesSplitAtTheFreeShare)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -314,6 +315,31 @@ TEST(IpcSocketName, ParsesOnlyClassDotPid)
     }
     for (const char *bad : {"", "a/b", ".", ".."})
         EXPECT_FALSE(platform::isValidIpcClassName(bad)) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IpcTest, ADestroyedWindowWhoseWidgetLingersAnswersNothing)
+{
+    // As the bar makes it: the endpoint goes with the window's widget, which the event loop
+    // deletes some time after the window is destroyed.
+    auto *endpoint = new platform::IpcEndpoint(&window, "MINIQOR",
+                                               static_cast<QObject *>(window.widget()));
+    ASSERT_TRUE(endpoint->isListening());
+    const auto found = whileServing([] { return platform::FindWindow("MINIQOR", {}); });
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(platform::IsWindow(*found));
+
+    window.DestroyWindow();
+    const int before = window.queries;
+    const uint32_t reply = whileServing([&] { return platform::SendMessage(*found, kQuery, 2, 0); });
+    EXPECT_EQ(reply, 0u);
+    EXPECT_EQ(window.queries, before);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The widget, and the endpoint with it, are gone now.
+    EXPECT_FALSE(platform::IsWindow(*found));
 }
 
 }  // namespace
