@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace platform;
 
@@ -421,6 +422,8 @@ void loadSettings()
     }
     reportRegistryProblems();
 
+    // Hundreds of values are read next: under one read lock rather than one lock per value.
+    std::optional<RegistryReadTransaction> read(std::in_place);
     AppState &s = *appState;
     settingsLoaded = 1;
     loadText(key, "NotesPath", s.dataPath, 259);
@@ -439,6 +442,7 @@ void loadSettings()
     }
     readValues(key);
     key.close();
+    read.reset();
     loadNotesFile();
 }
 
