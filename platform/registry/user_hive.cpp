@@ -282,7 +282,7 @@ UserHive::OpenResult UserHive::openDatabase(QString *reason)
 
 void UserHive::closeDatabase()
 {
-    enumCursor_.valid = false;
+    dropReadCaches();
     for (auto &[sql, st] : statements_)
         sqlite3_finalize(st);
     statements_.clear();
@@ -356,7 +356,7 @@ LONG UserHive::findKey(KeyId parent, const QString &name, KeyId *child)
 LONG UserHive::createKey(KeyId parent, const QString &name, const QString &className, KeyId *child,
                          bool *created)
 {
-    enumCursor_.valid = false;
+    dropReadCaches();
     if (created)
         *created = false;
     LONG rc = findKey(parent, name, child);
@@ -431,6 +431,13 @@ LONG UserHive::keyInfo(KeyId key, HiveKeyInfo *info)
     return rc == SQLITE_DONE ? ERROR_SUCCESS : errorFor(rc);
 }
 
+void UserHive::dropReadCaches()
+{
+    enumCursor_.valid = false;
+    valueCache_.valid = false;
+    valueCache_.values.clear();
+}
+
 LONG UserHive::enumKey(KeyId key, DWORD index, QString *name, QString *className)
 {
     const bool next = depth_ > 0 && enumCursor_.valid && enumCursor_.key == key
@@ -485,11 +492,41 @@ LONG UserHive::enumValue(KeyId key, DWORD index, HiveValue *value)
 
 LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
 {
+    const QString folded = name.toCaseFolded();
+    if (depth_ > 0) {
+        // Inside a transaction nothing changes under us: read the key's values once.
+        if (!valueCache_.valid || valueCache_.key != key) {
+            valueCache_.valid = false;
+            valueCache_.values.clear();
+            Use all(statement("SELECT name, type, data, folded FROM key_values WHERE key = ?1"));
+            if (!all)
+                return ERROR_CANTOPEN;
+            sqlite3_bind_int64(all.get(), 1, key);
+            int rc;
+            while ((rc = all.step()) == SQLITE_ROW) {
+                CachedValue v;
+                readValueRow(all.get(), &v.value);
+                v.folded = columnText(all.get(), 3);
+                valueCache_.values.push_back(std::move(v));
+            }
+            if (rc != SQLITE_DONE)
+                return errorFor(rc);
+            valueCache_.key = key;
+            valueCache_.valid = true;
+        }
+        for (const CachedValue &v : valueCache_.values)
+            if (v.folded == folded) {
+                *value = v.value;
+                return ERROR_SUCCESS;
+            }
+        const LONG exists = keyExists(key);
+        return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;
+    }
     Use st(statement("SELECT name, type, data FROM key_values WHERE key = ?1 AND folded = ?2"));
     if (!st)
         return ERROR_CANTOPEN;
     sqlite3_bind_int64(st.get(), 1, key);
-    bindText(st.get(), 2, name.toCaseFolded());
+    bindText(st.get(), 2, folded);
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
         readValueRow(st.get(), value);
@@ -503,6 +540,7 @@ LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
 
 LONG UserHive::setValue(KeyId key, const QString &name, DWORD type, const QByteArray &data)
 {
+    dropReadCaches();
     LONG rc = writeAllowed();
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -527,6 +565,7 @@ LONG UserHive::setValue(KeyId key, const QString &name, DWORD type, const QByteA
 
 LONG UserHive::deleteValue(KeyId key, const QString &name)
 {
+    dropReadCaches();
     LONG rc = writeAllowed();
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -545,7 +584,7 @@ LONG UserHive::deleteValue(KeyId key, const QString &name)
 
 LONG UserHive::deleteKey(KeyId parent, const QString &name)
 {
-    enumCursor_.valid = false;
+    dropReadCaches();
     LONG rc = writeAllowed();
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -585,7 +624,7 @@ LONG UserHive::deleteKey(KeyId parent, const QString &name)
 
 LONG UserHive::beginTransaction()
 {
-    enumCursor_.valid = false;
+    dropReadCaches();
     if (!db_)
         return ERROR_CANTOPEN;
     if (depth_++ > 0)
@@ -598,7 +637,7 @@ LONG UserHive::beginTransaction()
 
 LONG UserHive::beginReadTransaction()
 {
-    enumCursor_.valid = false;
+    dropReadCaches();
     if (!db_)
         return ERROR_CANTOPEN;
     if (depth_++ > 0)
@@ -610,7 +649,7 @@ LONG UserHive::beginReadTransaction()
 
 LONG UserHive::commitTransaction()
 {
-    enumCursor_.valid = false;
+    dropReadCaches();
     if (!db_ || depth_ == 0)
         return ERROR_CANTOPEN;
     if (--depth_ > 0)
@@ -629,7 +668,7 @@ LONG UserHive::commitTransaction()
 
 void UserHive::rollbackTransaction()
 {
-    enumCursor_.valid = false;
+    dropReadCaches();
     if (!db_ || depth_ == 0)
         return;
     if (--depth_ > 0) {

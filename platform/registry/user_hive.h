@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <map>
+#include <vector>
 #include <memory>
 
 struct sqlite3;
@@ -78,6 +79,18 @@ private:
         long long id = 0;
         bool valid = false;
     } enumCursor_;
+    // The values of the key read last, loaded whole inside a transaction: a load reads most
+    // values of every key it visits.
+    struct CachedValue {
+        QString folded;
+        HiveValue value;
+    };
+    struct ValueCache {
+        KeyId key = 0;
+        bool valid = false;
+        std::vector<CachedValue> values;
+    } valueCache_;
+    void dropReadCaches();
 };
 
 }  // namespace platform

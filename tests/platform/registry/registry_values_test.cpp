@@ -232,6 +232,31 @@ TEST_F(RegistryValues, EnumeratingInsideAReadTransactionFollowsChanges)
     EXPECT_EQ(nameAt(a, 2), "a3");
 }
 
+// Inside a read transaction a key's values are read once; what a read finds must still follow
+// every write, whatever key it went to, and names still match without regard to case.
+TEST_F(RegistryValues, ReadsInsideAReadTransactionFollowWrites)
+{
+    RegistryKey a, b;
+    ASSERT_EQ(a.create(key, "A", ""), ERROR_SUCCESS);
+    ASSERT_EQ(b.create(key, "B", ""), ERROR_SUCCESS);
+    ASSERT_EQ(setText(a, "Name", "first"), ERROR_SUCCESS);
+    ASSERT_EQ(setText(b, "Name", "other"), ERROR_SUCCESS);
+
+    RegistryReadTransaction read;
+    EXPECT_EQ(readRaw(a, "NAME").bytes, "first");
+    EXPECT_EQ(readRaw(b, "name").bytes, "other");
+    EXPECT_EQ(readRaw(a, "Missing").rc, ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(setText(a, "Name", "second"), ERROR_SUCCESS);
+    EXPECT_EQ(readRaw(a, "Name").bytes, "second");
+    ASSERT_EQ(setText(a, "Missing", "now here"), ERROR_SUCCESS);
+    EXPECT_EQ(readRaw(a, "missing").bytes, "now here");
+    ASSERT_EQ(RegDeleteValue(a, "Name"), ERROR_SUCCESS);
+    EXPECT_EQ(readRaw(a, "Name").rc, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(readRaw(b, "Name").bytes, "other");
+    ASSERT_EQ(RegDeleteKey(key, "B"), ERROR_SUCCESS);
+    EXPECT_EQ(readRaw(b, "Name").rc, ERROR_KEY_DELETED);
+}
+
 TEST_F(RegistryValues, MissingThingsAndBadCallsGiveWindowsErrors)
 {
     struct OpenCase {
