@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace platform;
 
@@ -422,6 +423,8 @@ void loadSettings()
     }
     reportRegistryProblems();
 
+    // Hundreds of values are read next: under one read lock rather than one lock per value.
+    std::optional<RegistryReadTransaction> read(std::in_place);
     AppState &s = *appState;
     settingsLoaded = 1;
     loadText(key, "NotesPath", s.dataPath, 259);
@@ -440,6 +443,7 @@ void loadSettings()
     }
     readValues(key);
     key.close();
+    read.reset();
     readNotesFile();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/shell/process_handle.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <benchmark/benchmark.h>
 
@@ -78,6 +79,40 @@ void BM_PlainPosixSpawnAndWait(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PlainPosixSpawnAndWait)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The figure of the suite: a click's Launch (tracking on, as by default) to the started
+// process, against a plain posix_spawn of the same program; each repetition does both, the
+// reaping of the children left out of both times.
+void BM_LaunchAgainstPosixSpawn(benchmark::State &state)
+{
+    BarItem *item = programItem();
+    appState->trackApps = 1;
+    char program[] = "/bin/true";
+    char *argv[] = {program, nullptr};
+    QElapsedTimer clock;
+    double launchNs = 0, spawnNs = 0;
+    for (auto _ : state) {
+        clock.start();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("posix_spawn failed");
+            break;
+        }
+        spawnNs += double(clock.nsecsElapsed());
+        int status = 0;
+        waitpid(pid, &status, 0);
+        clock.start();
+        Launch(item, 0);
+        const double ns = double(clock.nsecsElapsed());
+        launchNs += ns;
+        state.SetIterationTime(ns / 1e9);
+        waitForTrackingIdle(10000);
+        waitForChildren();
+    }
+    state.counters["floor_us"] = benchmark::Counter(spawnNs / 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = spawnNs > 0 ? launchNs / spawnNs : 0;
+}
+BENCHMARK(BM_LaunchAgainstPosixSpawn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

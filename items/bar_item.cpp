@@ -105,7 +105,11 @@ BarItem::BarItem(const BarItem &source, BarWindow *owner, BOOL linkToSource)
         Owner->Items.push_back(this);
 }
 
-BarItem::~BarItem() { ForgetItem(this); }
+BarItem::~BarItem()
+{
+    ForgetDrawingBitmaps(this);
+    ForgetItem(this);
+}
 
 void BarItem::registerAsTool()
 {

@@ -24,7 +24,7 @@ Pen *stockPen(int index)
 
 void drawIcon(DeviceContext *dc, const BarItem *item, int edge)
 {
-    ItemBitmaps bitmaps = BitsToBitmaps(item);
+    const ItemBitmaps &bitmaps = DrawingBitmaps(item);
     if (!bitmaps.colour || !bitmaps.mask)
         return;
     DeviceContext mem;

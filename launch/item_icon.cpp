@@ -13,9 +13,11 @@
 #include "platform/shell/icon_resource.h"
 
 #include <QFile>
+#include <QHash>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 namespace {
 
@@ -147,4 +149,42 @@ ItemBitmaps BitsToBitmaps(const BarItem *item)
     out.colour = std::move(colourBitmap);
     out.mask = std::move(maskBitmap);
     return out;
+}
+
+namespace {
+
+struct DrawnBitmaps {
+    size_t bitsHash = 0;
+    ItemBitmaps bitmaps;
+};
+
+std::unordered_map<const BarItem *, DrawnBitmaps> &drawnBitmaps()
+{
+    static std::unordered_map<const BarItem *, DrawnBitmaps> cache;
+    return cache;
+}
+
+size_t bitsHash(const BarItem *item)
+{
+    size_t h = qHashBits(item->IconBits.data(), item->IconBits.size(), 0x51445247u);
+    h = qHashBits(item->MaskBits.data(), item->MaskBits.size(), h);
+    return qHashMulti(h, item->IconPlanes, item->IconBitsPixel);
+}
+
+}  // namespace
+
+const ItemBitmaps &DrawingBitmaps(const BarItem *item)
+{
+    const size_t hash = bitsHash(item);
+    DrawnBitmaps &drawn = drawnBitmaps()[item];
+    if (drawn.bitsHash != hash || !drawn.bitmaps.colour) {
+        drawn.bitmaps = BitsToBitmaps(item);
+        drawn.bitsHash = hash;
+    }
+    return drawn.bitmaps;
+}
+
+void ForgetDrawingBitmaps(const BarItem *item)
+{
+    drawnBitmaps().erase(item);
 }

@@ -35,3 +35,10 @@ struct ItemBitmaps {
 // The item's bits as a colour bitmap and a monochrome mask bitmap; both null when the item's
 // buffers do not hold a whole icon of its recorded format.
 ItemBitmaps BitsToBitmaps(const BarItem *item);
+
+// The item's bitmaps for drawing: made again only when its bits have changed since the last
+// call, as every paint draws every shown item. Null members as for BitsToBitmaps. Valid until
+// the next call for the item; user-interface thread.
+const ItemBitmaps &DrawingBitmaps(const BarItem *item);
+// Drops what DrawingBitmaps keeps for the item (it is being destroyed).
+void ForgetDrawingBitmaps(const BarItem *item);

@@ -50,6 +50,19 @@ bool Bitmap::decode(int bitsPerPixel, int rowBytes, const uint8_t *bits, size_t 
         const uint8_t *row = bits + rowStart;
         const size_t rowAvail = std::min<size_t>(size_t(rowBytes), available - rowStart);
         auto *out = reinterpret_cast<uint32_t *>(m_image.scanLine(y));
+        // Whole rows of the two formats icons use, without the checks of the general loop.
+        if (bitsPerPixel == 32 && rowAvail >= size_t(w) * 4) {
+            for (int x = 0; x < w; ++x) {
+                const uint8_t *p = row + 4 * x;
+                out[x] = raster::kOpaque | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[0]);
+            }
+            continue;
+        }
+        if (bitsPerPixel == 1 && rowAvail * 8 >= size_t(w)) {
+            for (int x = 0; x < w; ++x)
+                out[x] = (row[x >> 3] & (0x80u >> (x & 7))) ? raster::kWhite : raster::kBlack;
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             const size_t bitPos = size_t(x) * size_t(bitsPerPixel);
             if ((bitPos + size_t(bitsPerPixel) + 7) / 8 > rowAvail)

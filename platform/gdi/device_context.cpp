@@ -772,23 +772,29 @@ void DeviceContext::cosmeticLine(POINT from, POINT to, bool includeEnd)
     const int64_t len = xMajor ? adx : ady;
     const int64_t minorLen = xMajor ? ady : adx;
     const int sm = xMajor ? sy : sx;
-    RECT drawn{};
+    // The surface is detached once, not at every pixel.
+    uchar *bits = m_target->bits();
+    const qsizetype stride = m_target->bytesPerLine();
+    const int rop2 = m_state.rop2;
+    LONG left = clip.right, top = clip.bottom, right = clip.left, bottom = clip.top;
     for (int64_t k = k0; k <= k1; ++k) {
-        const int64_t minorOff = len == 0 ? 0 : (2 * k * minorLen + len) / (2 * len);
+        const int64_t minorOff = minorLen == 0 ? 0 : (2 * k * minorLen + len) / (2 * len);
         const int64_t x = xMajor ? from.x + sx * k : from.x + sm * minorOff;
         const int64_t y = xMajor ? from.y + sm * minorOff : from.y + sy * k;
         if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
             continue;
         const bool on = !pattern || dashOn(pattern, stepBase + int(k));
-        if (on)
-            plotPixel(int(x), int(y), color, m_state.rop2);
-        else if (fillGaps)
-            plotPixel(int(x), int(y), gap, m_state.rop2);
-        else
+        if (!on && !fillGaps)
             continue;
-        drawn = unite(drawn, RECT{LONG(x), LONG(y), LONG(x + 1), LONG(y + 1)});
+        auto *pixel = reinterpret_cast<uint32_t *>(bits + y * stride) + x;
+        *pixel = raster::mix2(on ? color : gap, *pixel, rop2);
+        left = std::min<LONG>(left, LONG(x));
+        right = std::max<LONG>(right, LONG(x + 1));
+        top = std::min<LONG>(top, LONG(y));
+        bottom = std::max<LONG>(bottom, LONG(y + 1));
     }
-    markTouched(drawn);
+    if (left < right && top < bottom)
+        markTouched(RECT{left, top, right, bottom});
 }
 
 // A path with a wide pen: round ends and joins, solid.
@@ -1208,14 +1214,68 @@ bool DeviceContext::blit(RECT dest, bool flipX, bool flipY, const DeviceContext 
         b = flip ? s - lo : hi;
     };
 
-    RECT drawn{};
+    // Unstretched and unflipped, the common case (icons, double buffers): one source pixel per
+    // destination pixel, read along the row.
+    if (sw == dw && sh == dh && !flipX && !flipY) {
+        const auto convert = [&](uint32_t v) {
+            if (srcMono && !dstMono)
+                return v ? monoOne : monoZero;
+            if (!srcMono && dstMono)
+                return v == srcBk ? kWhite : kBlack;
+            return v | kOpaque;
+        };
+        const bool pattern = raster::usesPattern(t);
+        const int64_t dx = src.left - dest.left, dy = src.top - dest.top;
+        const int x0 = int(std::max<int64_t>(r.left, -dx)), x1 = int(std::min<int64_t>(r.right, srcW - dx));
+        const int y0 = int(std::max<int64_t>(r.top, -dy)), y1 = int(std::min<int64_t>(r.bottom, srcH - dy));
+        if (x0 >= x1 || y0 >= y1)
+            return true;
+        for (int y = y0; y < y1; ++y) {
+            auto *line = reinterpret_cast<uint32_t *>(m_target->scanLine(y));
+            const auto *sline = reinterpret_cast<const uint32_t *>(srcImage->constScanLine(int(y + dy)));
+            if (!pattern && srcMono == dstMono) {
+                // The operations icons are drawn with, without a switch per pixel.
+                if (t == raster::table(SRCCOPY)) {
+                    for (int x = x0; x < x1; ++x)
+                        line[x] = (sline[x + dx] & kRgbMask) | kOpaque;
+                    continue;
+                }
+                if (t == raster::table(SRCAND)) {
+                    for (int x = x0; x < x1; ++x)
+                        line[x] = ((sline[x + dx] & kRgbMask) & line[x]) | kOpaque;
+                    continue;
+                }
+                if (t == raster::table(SRCINVERT)) {
+                    for (int x = x0; x < x1; ++x)
+                        line[x] = ((sline[x + dx] & kRgbMask) ^ line[x]) | kOpaque;
+                    continue;
+                }
+            }
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t sp = convert(sline[x + dx] & kRgbMask);
+                const uint32_t pp = pattern ? brushPixel(m_state.brush, x, y) : 0;
+                line[x] = raster::mix3(pp, sp, line[x], t);
+            }
+        }
+        markTouched(RECT{LONG(x0), LONG(y0), LONG(x1), LONG(y1)});
+        return true;
+    }
+
+    // The columns' source ranges are the same on every row.
+    const int width = r.right - r.left;
+    std::vector<int64_t> columnA(static_cast<size_t>(width)), columnB(static_cast<size_t>(width));
+    for (int x = r.left; x < r.right; ++x)
+        sourceRange(x - dest.left, dw, sw, flipX, columnA[size_t(x - r.left)], columnB[size_t(x - r.left)]);
+    const bool pattern = raster::usesPattern(t);
+
+    LONG drawnLeft = r.right, drawnTop = r.bottom, drawnRight = r.left, drawnBottom = r.top;
     for (int y = r.top; y < r.bottom; ++y) {
         int64_t ya, yb;
         sourceRange(y - dest.top, dh, sh, flipY, ya, yb);
         auto *line = reinterpret_cast<uint32_t *>(m_target->scanLine(y));
+        bool rowDrawn = false;
         for (int x = r.left; x < r.right; ++x) {
-            int64_t xa, xb;
-            sourceRange(x - dest.left, dw, sw, flipX, xa, xb);
+            const int64_t xa = columnA[size_t(x - r.left)], xb = columnB[size_t(x - r.left)];
             bool inside = false;
             uint32_t s = andScans ? kRgbMask : 0;
             for (int64_t sy = ya; sy < yb; ++sy) {
@@ -1244,12 +1304,19 @@ bool DeviceContext::blit(RECT dest, bool flipX, bool flipY, const DeviceContext 
                 sp = s == srcBk ? kWhite : kBlack;
             else
                 sp = s | kOpaque;
-            const uint32_t pp = raster::usesPattern(t) ? brushPixel(m_state.brush, x, y) : 0;
+            const uint32_t pp = pattern ? brushPixel(m_state.brush, x, y) : 0;
             line[x] = raster::mix3(pp, sp, line[x], t);
-            drawn = unite(drawn, RECT{x, y, x + 1, y + 1});
+            drawnLeft = std::min<LONG>(drawnLeft, x);
+            drawnRight = std::max<LONG>(drawnRight, x + 1);
+            rowDrawn = true;
+        }
+        if (rowDrawn) {
+            drawnTop = std::min<LONG>(drawnTop, y);
+            drawnBottom = std::max<LONG>(drawnBottom, y + 1);
         }
     }
-    markTouched(drawn);
+    if (drawnLeft < drawnRight && drawnTop < drawnBottom)
+        markTouched(RECT{drawnLeft, drawnTop, drawnRight, drawnBottom});
     return true;
 }
 

@@ -3,12 +3,14 @@
 #include "platform/gdi/gdi_constants.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -51,9 +53,19 @@ QString faceName(const LOGFONT &lf)
     return QString::fromUtf8(lf.lfFaceName, int(strnlen(lf.lfFaceName, LF_FACESIZE))).trimmed();
 }
 
+// Asking fontconfig is costly and the answer does not change while the program runs (it adds
+// no fonts of its own), and fonts are made for every paint of an item's title.
 bool installed(const QString &family)
 {
-    return QFontDatabase::hasFamily(family);
+    static std::mutex lock;
+    static QHash<QString, bool> known;
+    std::lock_guard guard(lock);
+    const auto found = known.constFind(family);
+    if (found != known.constEnd())
+        return found.value();
+    const bool has = QFontDatabase::hasFamily(family);
+    known.insert(family, has);
+    return has;
 }
 
 QString familyOrGeneric(const char *family, const char *generic)

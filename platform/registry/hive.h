@@ -49,6 +49,9 @@ public:
 
     // The whole-save scope; nested scopes join the outer one.
     virtual LONG beginTransaction() = 0;
+    // A transaction for reading: one snapshot and one lock for many reads; it takes the write
+    // lock only when something inside it writes.
+    virtual LONG beginReadTransaction() { return beginTransaction(); }
     virtual LONG commitTransaction() = 0;
     virtual void rollbackTransaction() = 0;
 };

@@ -40,4 +40,21 @@ void RegistryTransaction::rollback()
     hive_->rollbackTransaction();
 }
 
+RegistryReadTransaction::RegistryReadTransaction()
+{
+    std::lock_guard lock(RegistryHives::instance().mutex());
+    auto user = RegistryHives::instance().userHive();
+    if (user->usable() && user->beginReadTransaction() == ERROR_SUCCESS)
+        hive_ = user;
+    else if (user->usable())
+        user->rollbackTransaction();
+}
+
+RegistryReadTransaction::~RegistryReadTransaction()
+{
+    std::lock_guard lock(RegistryHives::instance().mutex());
+    if (hive_)
+        hive_->commitTransaction();
+}
+
 }  // namespace platform

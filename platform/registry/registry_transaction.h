@@ -39,4 +39,18 @@ private:
     bool open_ = false;
 };
 
+// Makes the reads of HKEY_CURRENT_USER inside its scope one read transaction: one consistent
+// snapshot, taken under one lock instead of one per value. Anything written inside it is kept
+// when the scope ends.
+class RegistryReadTransaction {
+public:
+    RegistryReadTransaction();
+    ~RegistryReadTransaction();
+    RegistryReadTransaction(const RegistryReadTransaction &) = delete;
+    RegistryReadTransaction &operator=(const RegistryReadTransaction &) = delete;
+
+private:
+    std::shared_ptr<Hive> hive_;
+};
+
 }  // namespace platform

@@ -40,6 +40,9 @@ const char kSchema[] =
     " UNIQUE(key, folded));"
     "INSERT OR IGNORE INTO keys(id, parent, name, folded, path) VALUES(1, NULL, '', '', '');";
 
+// Subkeys are listed in the order they were made; databases of the first schema lack it.
+const char kChildIndex[] = "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, id)";
+
 LONG errorFor(int rc)
 {
     switch (rc & 0xFF) {
@@ -273,11 +276,13 @@ UserHive::OpenResult UserHive::openDatabase(QString *reason)
             return fault(rc);
         }
     }
+    sqlite3_exec(db_, kChildIndex, nullptr, nullptr, nullptr);
     return OpenResult::Ok;
 }
 
 void UserHive::closeDatabase()
 {
+    dropReadCaches();
     for (auto &[sql, st] : statements_)
         sqlite3_finalize(st);
     statements_.clear();
@@ -351,6 +356,7 @@ LONG UserHive::findKey(KeyId parent, const QString &name, KeyId *child)
 LONG UserHive::createKey(KeyId parent, const QString &name, const QString &className, KeyId *child,
                          bool *created)
 {
+    dropReadCaches();
     if (created)
         *created = false;
     LONG rc = findKey(parent, name, child);
@@ -425,19 +431,32 @@ LONG UserHive::keyInfo(KeyId key, HiveKeyInfo *info)
     return rc == SQLITE_DONE ? ERROR_SUCCESS : errorFor(rc);
 }
 
+void UserHive::dropReadCaches()
+{
+    enumCursor_.valid = false;
+    valueCache_.valid = false;
+    valueCache_.values.clear();
+}
+
 LONG UserHive::enumKey(KeyId key, DWORD index, QString *name, QString *className)
 {
-    Use st(statement("SELECT name, class FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2"));
+    const bool next = depth_ > 0 && enumCursor_.valid && enumCursor_.key == key
+        && index == enumCursor_.index + 1;
+    enumCursor_.valid = false;
+    Use st(statement(next
+        ? "SELECT id, name, class FROM keys WHERE parent = ?1 AND id > ?2 ORDER BY id LIMIT 1"
+        : "SELECT id, name, class FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2"));
     if (!st)
         return ERROR_CANTOPEN;
     sqlite3_bind_int64(st.get(), 1, key);
-    sqlite3_bind_int64(st.get(), 2, index);
+    sqlite3_bind_int64(st.get(), 2, next ? enumCursor_.id : sqlite3_int64(index));
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
+        enumCursor_ = {key, index, sqlite3_column_int64(st.get(), 0), depth_ > 0};
         if (name)
-            *name = columnText(st.get(), 0);
+            *name = columnText(st.get(), 1);
         if (className)
-            *className = columnText(st.get(), 1);
+            *className = columnText(st.get(), 2);
         return ERROR_SUCCESS;
     }
     if (rc != SQLITE_DONE)
@@ -473,11 +492,41 @@ LONG UserHive::enumValue(KeyId key, DWORD index, HiveValue *value)
 
 LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
 {
+    const QString folded = name.toCaseFolded();
+    if (depth_ > 0) {
+        // Inside a transaction nothing changes under us: read the key's values once.
+        if (!valueCache_.valid || valueCache_.key != key) {
+            valueCache_.valid = false;
+            valueCache_.values.clear();
+            Use all(statement("SELECT name, type, data, folded FROM key_values WHERE key = ?1"));
+            if (!all)
+                return ERROR_CANTOPEN;
+            sqlite3_bind_int64(all.get(), 1, key);
+            int rc;
+            while ((rc = all.step()) == SQLITE_ROW) {
+                CachedValue v;
+                readValueRow(all.get(), &v.value);
+                v.folded = columnText(all.get(), 3);
+                valueCache_.values.push_back(std::move(v));
+            }
+            if (rc != SQLITE_DONE)
+                return errorFor(rc);
+            valueCache_.key = key;
+            valueCache_.valid = true;
+        }
+        for (const CachedValue &v : valueCache_.values)
+            if (v.folded == folded) {
+                *value = v.value;
+                return ERROR_SUCCESS;
+            }
+        const LONG exists = keyExists(key);
+        return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;
+    }
     Use st(statement("SELECT name, type, data FROM key_values WHERE key = ?1 AND folded = ?2"));
     if (!st)
         return ERROR_CANTOPEN;
     sqlite3_bind_int64(st.get(), 1, key);
-    bindText(st.get(), 2, name.toCaseFolded());
+    bindText(st.get(), 2, folded);
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
         readValueRow(st.get(), value);
@@ -491,6 +540,7 @@ LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
 
 LONG UserHive::setValue(KeyId key, const QString &name, DWORD type, const QByteArray &data)
 {
+    dropReadCaches();
     LONG rc = writeAllowed();
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -515,6 +565,7 @@ LONG UserHive::setValue(KeyId key, const QString &name, DWORD type, const QByteA
 
 LONG UserHive::deleteValue(KeyId key, const QString &name)
 {
+    dropReadCaches();
     LONG rc = writeAllowed();
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -533,6 +584,7 @@ LONG UserHive::deleteValue(KeyId key, const QString &name)
 
 LONG UserHive::deleteKey(KeyId parent, const QString &name)
 {
+    dropReadCaches();
     LONG rc = writeAllowed();
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -572,6 +624,7 @@ LONG UserHive::deleteKey(KeyId parent, const QString &name)
 
 LONG UserHive::beginTransaction()
 {
+    dropReadCaches();
     if (!db_)
         return ERROR_CANTOPEN;
     if (depth_++ > 0)
@@ -582,8 +635,21 @@ LONG UserHive::beginTransaction()
     return rc;
 }
 
+LONG UserHive::beginReadTransaction()
+{
+    dropReadCaches();
+    if (!db_)
+        return ERROR_CANTOPEN;
+    if (depth_++ > 0)
+        return doomed_ ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS;
+    const LONG rc = exec("BEGIN DEFERRED");
+    doomed_ = rc != ERROR_SUCCESS;
+    return rc;
+}
+
 LONG UserHive::commitTransaction()
 {
+    dropReadCaches();
     if (!db_ || depth_ == 0)
         return ERROR_CANTOPEN;
     if (--depth_ > 0)
@@ -602,6 +668,7 @@ LONG UserHive::commitTransaction()
 
 void UserHive::rollbackTransaction()
 {
+    dropReadCaches();
     if (!db_ || depth_ == 0)
         return;
     if (--depth_ > 0) {

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <map>
+#include <vector>
 #include <memory>
 
 struct sqlite3;
@@ -48,6 +49,7 @@ public:
     LONG deleteValue(KeyId key, const QString &name) override;
     LONG deleteKey(KeyId parent, const QString &name) override;
     LONG beginTransaction() override;
+    LONG beginReadTransaction() override;
     LONG commitTransaction() override;
     void rollbackTransaction() override;
 
@@ -68,6 +70,27 @@ private:
     std::map<const char *, sqlite3_stmt *> statements_;
     int depth_ = 0;
     bool doomed_ = false;   // the running transaction could not start or was rolled back inside
+    // Where the last enumeration of subkeys stopped, so that walking index 0, 1, 2 ... costs
+    // one step each rather than a walk from the start. Kept only inside a transaction (the
+    // snapshot cannot change under it) and dropped by every change of keys.
+    struct EnumCursor {
+        KeyId key = 0;
+        DWORD index = 0;
+        long long id = 0;
+        bool valid = false;
+    } enumCursor_;
+    // The values of the key read last, loaded whole inside a transaction: a load reads most
+    // values of every key it visits.
+    struct CachedValue {
+        QString folded;
+        HiveValue value;
+    };
+    struct ValueCache {
+        KeyId key = 0;
+        bool valid = false;
+        std::vector<CachedValue> values;
+    } valueCache_;
+    void dropReadCaches();
 };
 
 }  // namespace platform

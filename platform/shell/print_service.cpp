@@ -1,5 +1,6 @@
 #include "platform/shell/print_service.h"
 
+#include "platform/shell/cups_api.h"
 #include "platform/shell/desktop_entry_index.h"
 #include "platform/shell/opener.h"
 #include "platform/shell/printers.h"
@@ -11,7 +12,6 @@
 #include <QUrl>
 
 #include <atomic>
-#include <cups/cups.h>
 
 namespace platform {
 
@@ -21,11 +21,14 @@ class CupsBackend : public PrintBackend {
 public:
     int print(const PrintRequest &request) override
     {
-        const char *server = cupsServer();
+        const CupsApi *cups = cupsApi();
+        if (!cups)
+            return ERROR_INVALID_PRINTER_NAME;
+        const char *server = cups->cupsServer();
         // A server that does not answer would hold the bar for CUPS's long default timeouts.
         http_t *http = server && *server
-            ? httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                           kCupsConnectTimeoutMs, nullptr)
+            ? cups->httpConnect2(server, cups->ippPort(), nullptr, AF_UNSPEC,
+                                 cups->cupsEncryption(), 1, kCupsConnectTimeoutMs, nullptr)
             : nullptr;
         if (!http)
             return ERROR_INVALID_PRINTER_NAME;
@@ -35,18 +38,18 @@ public:
             instance = queue.mid(slash + 1);
             queue.truncate(slash);
         }
-        cups_dest_t *dest = cupsGetNamedDest(http, queue.isEmpty() ? nullptr : queue.constData(),
+        cups_dest_t *dest = cups->cupsGetNamedDest(http, queue.isEmpty() ? nullptr : queue.constData(),
                                              instance.isEmpty() ? nullptr : instance.constData());
         if (!dest) {
-            httpClose(http);
+            cups->httpClose(http);
             return ERROR_INVALID_PRINTER_NAME;
         }
         const QByteArray file = QFile::encodeName(request.file);
         const QByteArray title = request.title.toUtf8();
-        const int job = cupsPrintFile2(http, dest->name, file.constData(), title.constData(),
-                                       dest->num_options, dest->options);
-        cupsFreeDests(1, dest);
-        httpClose(http);
+        const int job = cups->cupsPrintFile2(http, dest->name, file.constData(),
+                                             title.constData(), dest->num_options, dest->options);
+        cups->cupsFreeDests(1, dest);
+        cups->httpClose(http);
         return job > 0 ? 0 : ERROR_OPEN_FAILED;
     }
 };
@@ -55,9 +58,9 @@ std::atomic<PrintBackend *> replacement{nullptr};
 
 PrintBackend &backend()
 {
-    static CupsBackend cups;
+    static CupsBackend cupsBackend;
     PrintBackend *r = replacement.load();
-    return r ? *r : cups;
+    return r ? *r : cupsBackend;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/shell/printers.h"
 
-#include <cups/cups.h>
-#include <cups/http.h>
+#include "platform/shell/cups_api.h"
 
 namespace platform {
 
@@ -9,16 +8,16 @@ namespace {
 
 // The CUPS calls wait up to their default timeouts for a server that does not answer; a quick
 // connection test first keeps the caller from hanging.
-bool serverAnswers()
+bool serverAnswers(const CupsApi &cups)
 {
-    const char *server = cupsServer();
+    const char *server = cups.cupsServer();
     if (!server || !*server)
         return false;
-    http_t *http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                kCupsConnectTimeoutMs, nullptr);
+    http_t *http = cups.httpConnect2(server, cups.ippPort(), nullptr, AF_UNSPEC,
+                                     cups.cupsEncryption(), 1, kCupsConnectTimeoutMs, nullptr);
     if (!http)
         return false;
-    httpClose(http);
+    cups.httpClose(http);
     return true;
 }
 
@@ -41,10 +40,11 @@ Printer printerFromDestination(const QString &name, const QString &instance, boo
 std::vector<Printer> printers()
 {
     std::vector<Printer> out;
-    if (!serverAnswers())
+    const CupsApi *cups = cupsApi();
+    if (!cups || !serverAnswers(*cups))
         return out;
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < count && dests; ++i) {
         const cups_dest_t &d = dests[i];
         QMap<QString, QString> options;
@@ -54,7 +54,7 @@ std::vector<Printer> printers()
                                              QString::fromUtf8(d.instance ? d.instance : ""),
                                              d.is_default != 0, options));
     }
-    cupsFreeDests(count, dests);
+    cups->cupsFreeDests(count, dests);
     return out;
 }
 

@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <mutex>
 
 namespace platform {
@@ -99,7 +102,18 @@ Application::Application(int &argc, char **argv) : d(std::make_unique<Private>()
     if (auto *existing = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         d->app = existing;
     } else {
+        // Without a session bus, Qt's accessibility bridge has D-Bus try to autolaunch one when
+        // the first window shows, and waits for the attempt; such a bus could carry no
+        // accessibility anyway. Once the start-up has shown its windows the environment is as
+        // it was, for the programs the bar starts.
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const bool noSessionBus = qgetenv("DBUS_SESSION_BUS_ADDRESS").isEmpty()
+            && (runtime.isEmpty() || !QFileInfo::exists(QFile::decodeName(runtime) + "/bus"));
+        if (noSessionBus)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         d->owned = std::make_unique<QApplication>(argc, argv);
+        if (noSessionBus)
+            QTimer::singleShot(0, [] { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); });
         d->app = d->owned.get();
     }
     // Windows end when the program says so, not when the last one is hidden or closed.

@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_key.h"
+#include "platform/registry/registry_transaction.h"
 #include "platform/registry/user_hive.h"
 #include "tests/platform/registry/registry_test_util.h"
 #include "tests/support/temp_env.h"
@@ -194,6 +195,66 @@ TEST_F(RegistryValues, SubkeysAreEnumeratedInOrderAndKeepTheirClass)
     ASSERT_EQ(RegQueryInfoKey(middle, &cls, &subKeys, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
     EXPECT_EQ(cls, "QOR");
     EXPECT_EQ(subKeys, 1u);
+}
+
+// Walking index 0, 1, 2 ... inside a read transaction continues from the last key found;
+// what it finds must stay what the index names, also when keys come and go on the way, and
+// for keys of two parents walked in turn.
+TEST_F(RegistryValues, EnumeratingInsideAReadTransactionFollowsChanges)
+{
+    RegistryKey a, b;
+    ASSERT_EQ(a.create(key, "A", ""), ERROR_SUCCESS);
+    ASSERT_EQ(b.create(key, "B", ""), ERROR_SUCCESS);
+    for (int i = 0; i < 6; ++i) {
+        RegistryKey child;
+        ASSERT_EQ(child.create(a, QString("a%1").arg(i), ""), ERROR_SUCCESS);
+        ASSERT_EQ(child.create(b, QString("b%1").arg(i), ""), ERROR_SUCCESS);
+    }
+    const auto nameAt = [](HKEY parent, DWORD index) {
+        QString name;
+        const LONG rc = RegEnumKeyEx(parent, index, &name, nullptr);
+        return rc == ERROR_SUCCESS ? name : QString("rc %1").arg(rc);
+    };
+
+    RegistryReadTransaction read;
+    EXPECT_EQ(nameAt(a, 0), "a0");
+    EXPECT_EQ(nameAt(a, 1), "a1");
+    EXPECT_EQ(nameAt(b, 2), "b2");   // another parent in between
+    EXPECT_EQ(nameAt(a, 2), "a2");
+    EXPECT_EQ(nameAt(a, 3), "a3");
+    ASSERT_EQ(RegDeleteKey(a, "a0"), ERROR_SUCCESS);
+    EXPECT_EQ(nameAt(a, 4), "a5");   // a1 a2 a3 a4 a5: index 4 is now a5
+    RegistryKey late;
+    ASSERT_EQ(late.create(a, "a6", ""), ERROR_SUCCESS);
+    EXPECT_EQ(nameAt(a, 5), "a6");
+    EXPECT_EQ(nameAt(a, 6), QString("rc %1").arg(ERROR_NO_MORE_ITEMS));
+    EXPECT_EQ(nameAt(a, 1), "a2");   // going back starts afresh
+    EXPECT_EQ(nameAt(a, 2), "a3");
+}
+
+// Inside a read transaction a key's values are read once; what a read finds must still follow
+// every write, whatever key it went to, and names still match without regard to case.
+TEST_F(RegistryValues, ReadsInsideAReadTransactionFollowWrites)
+{
+    RegistryKey a, b;
+    ASSERT_EQ(a.create(key, "A", ""), ERROR_SUCCESS);
+    ASSERT_EQ(b.create(key, "B", ""), ERROR_SUCCESS);
+    ASSERT_EQ(setText(a, "Name", "first"), ERROR_SUCCESS);
+    ASSERT_EQ(setText(b, "Name", "other"), ERROR_SUCCESS);
+
+    RegistryReadTransaction read;
+    EXPECT_EQ(readRaw(a, "NAME").bytes, "first");
+    EXPECT_EQ(readRaw(b, "name").bytes, "other");
+    EXPECT_EQ(readRaw(a, "Missing").rc, ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(setText(a, "Name", "second"), ERROR_SUCCESS);
+    EXPECT_EQ(readRaw(a, "Name").bytes, "second");
+    ASSERT_EQ(setText(a, "Missing", "now here"), ERROR_SUCCESS);
+    EXPECT_EQ(readRaw(a, "missing").bytes, "now here");
+    ASSERT_EQ(RegDeleteValue(a, "Name"), ERROR_SUCCESS);
+    EXPECT_EQ(readRaw(a, "Name").rc, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(readRaw(b, "Name").bytes, "other");
+    ASSERT_EQ(RegDeleteKey(key, "B"), ERROR_SUCCESS);
+    EXPECT_EQ(readRaw(b, "Name").rc, ERROR_KEY_DELETED);
 }
 
 TEST_F(RegistryValues, MissingThingsAndBadCallsGiveWindowsErrors)

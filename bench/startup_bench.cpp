@@ -1,0 +1,180 @@
+// Start-up: from exec to a mapped bar window, against a bare Qt window started the same way,
+// on a private Xvfb desktop with openbox. Each repetition starts both, one after the other, so
+// that both see the same machine; the figure is the bar's time, "ratio" the bar over the floor.
+#include "tests/support/x_session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString program(const QString &name)
+{
+    return QStringLiteral(QD_BIN_DIR) + "/" + name;
+}
+
+QString hexDword(quint32 v)
+{
+    return QString("dword:%1").arg(v, 8, 16, QLatin1Char('0'));
+}
+
+// A settings file of a bar that has been used before: data folder chosen, tips and the exit
+// question off, the three tool windows on, and `count` program items in the main group.
+QString settingsText(int count, const QString &dataFolder)
+{
+    const QString key = "[HKEY_CURRENT_USER\\Software\\QOR Applications by Corvalen\\QorDock";
+    QString t = "REGEDIT4\n\n" + key + "]\n";
+    t += "\"NumApps\"=" + hexDword(quint32(count)) + "\n";
+    t += "\"MainRect\"=hex:08,00,00,00,04,00,00,00,b4,01,00,00,f4,01,00,00\n";
+    t += "\"NotesPath\"=\"" + dataFolder + "/\"\n";
+    t += "\"ShowTips\"=dword:00000000\n\"ConfirmExit\"=dword:00000000\n";
+    t += "\"ClockTool\"=dword:00000001\n\"MemoryTool\"=dword:00000001\n";
+    t += "\"ResourceTool\"=dword:00000001\n\"ConfigTool\"=dword:00000001\n";
+    t += "\"ShowTitles\"=dword:00000002\n\"AutoSize\"=dword:00000002\n";
+    const QString zeros16 = "00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00";
+    QStringList hotKey(44, "00");
+    for (int i = 0; i < count; ++i) {
+        t += "\n" + key + "\\APP" + QString::number(i) + "]\n";
+        t += "\"ShowState\"=hex(4):01\n\"TheApp\"=\"/bin/true\"\n";
+        t += "\"Name\"=\"Program " + QString::number(i) + "\"\n";
+        t += "\"StartupPath\"=\"\"\n\"CommandLine\"=\"\"\n\"IconPath\"=\"/bin/true\"\n";
+        t += "\"IconIndex\"=dword:00000000\n\"Group\"=hex(4):00\n\"BelongsTo\"=hex(4):00\n";
+        t += "\"ShowAlways\"=dword:00000000\n\"PAlways\"=dword:00000000\n";
+        t += "\"ICFIndex\"=dword:ffffffff\n\"NewVDM\"=dword:00000000\n";
+        t += "\"Priority\"=dword:00000020\n\"PopupRect\"=hex:" + zeros16 + "\n";
+        t += "\"AppHotKey\"=hex:" + hotKey.join(',') + "\n";
+    }
+    return t;
+}
+
+// One desktop per item count, its settings imported and its icon cache warmed by a first start.
+class StartupDesktop {
+public:
+    explicit StartupDesktop(int items)
+    {
+        if (auto why = XSession::unavailable()) {
+            error_ = *why;
+            return;
+        }
+        session_ = std::make_unique<XSession>();
+        if (!session_->ok()) {
+            error_ = session_->error();
+            return;
+        }
+        const QString data = session_->env().home() + "/qordock-data";
+        QDir().mkpath(data);
+        const QString reg = session_->folder() + "/settings.reg";
+        QFile file(reg);
+        if (!file.open(QIODevice::WriteOnly) || file.write(settingsText(items, data).toUtf8()) < 0) {
+            error_ = "cannot write " + reg;
+            return;
+        }
+        file.close();
+        const ToolResult imported = session_->run(program("qordock"), {"--import-registry", reg});
+        if (!imported.ok()) {
+            error_ = imported.describe();
+            return;
+        }
+        // The first start makes the icon cache; the measured ones read it.
+        if (!timeStart(program("qordock"), barTitle())) {
+            error_ = "the bar did not show: " + session_->processReport();
+            return;
+        }
+        if (!QFileInfo::exists(data + "/QORDOCK.BCF"))
+            error_ = "no icon cache after the first start";
+    }
+
+    static QString barTitle() { return QRegularExpression::escape("QorDock Pro V2.1"); }
+
+    const QString &error() const { return error_; }
+
+    // Milliseconds from exec to the program's window being viewable; the program is then ended
+    // (the bar saves on SIGTERM, as at the end of a session). nullopt when it did not show.
+    std::optional<double> timeStart(const QString &path, const QString &title)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        E2eProcess &process = session_->start(path);
+        std::optional<double> ms;
+        while (clock.elapsed() < 15000 && process.running()) {
+            if (session_->desktop().findWindow(title, 0)) {
+                ms = double(clock.nsecsElapsed()) / 1e6;
+                break;
+            }
+            QThread::usleep(300);
+        }
+        process.kill(5000);
+        return ms;
+    }
+
+private:
+    std::unique_ptr<XSession> session_;
+    QString error_;
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+StartupDesktop &desktopFor(int items)
+{
+    static std::map<int, std::unique_ptr<StartupDesktop>> desktops;
+    auto &d = desktops[items];
+    if (!d)
+        d = std::make_unique<StartupDesktop>(items);
+    return *d;
+}
+
+void BM_StartupToMappedBar(benchmark::State &state)
+{
+    StartupDesktop &desktop = desktopFor(int(state.range(0)));
+    if (!desktop.error().isEmpty()) {
+        state.SkipWithError(desktop.error().toStdString().c_str());
+        return;
+    }
+    std::vector<double> floors, bars;
+    for (auto _ : state) {
+        const auto bare = desktop.timeStart(program("bare_qt_window"), "Bare Qt Window");
+        const auto bar = desktop.timeStart(program("qordock"), StartupDesktop::barTitle());
+        if (!bare || !bar) {
+            state.SkipWithError("a window did not show");
+            return;
+        }
+        floors.push_back(*bare);
+        bars.push_back(*bar);
+        state.SetIterationTime(*bar / 1000.0);
+    }
+    const double floorMs = median(floors), barMs = median(bars);
+    state.counters["floor_ms"] = floorMs;
+    state.counters["median_ms"] = barMs;
+    state.counters["ratio"] = floorMs > 0 ? barMs / floorMs : 0;
+}
+BENCHMARK(BM_StartupToMappedBar)
+    ->ArgName("items")->Arg(0)->Arg(500)
+    ->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
