@@ -27,6 +27,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
+#include "tools/tip_dialog.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -70,14 +71,12 @@ void moveToMainRect(BarWindow *bar)
 
 // ---------------------------------------------------------------- work of other parts
 // The places where start-up and shutdown hand over to parts of the bar that keep nothing to
-// do here yet: tabbed dialogs' Tab key, the tool windows, the resource poll and the tip of
-// the day.
+// do here yet: tabbed dialogs' Tab key, the tool windows and the resource poll.
 void installTabKeyHook() { InstallTabKeyHook(); }
 void removeTabKeyHook() { RemoveTabKeyHook(); }
 void createToolWindows() {}
 void remeasureClock() {}
 void startResourcePollThread() {}
-void offerTipOfTheDay() {}
 
 WPARAM hotKeyWParam()
 {
@@ -282,8 +281,8 @@ BOOL BarApp::InitInstance()
     bar->ShowGroup(0);
     if (settingsLoaded)
         moveToMainRect(bar);
-    if (s.showTips)
-        offerTipOfTheDay();
+    // Built even when tips are off: every start moves on by one tip.
+    showTipOfTheDay(0);
     return TRUE;
 }
 

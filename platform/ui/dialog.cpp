@@ -222,16 +222,17 @@ bool Dialog::createDialogWindow()
     }
     linkLabels();
 
-    Control *first = nullptr;
-    for (Control *c : controls()) {
-        if ((c->GetStyle() & WS_TABSTOP) && (c->GetStyle() & WS_VISIBLE) && !(c->GetStyle() & WS_DISABLED)) {
-            first = c;
-            break;
-        }
-    }
-    const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
-    if (setFocus && first && IsWindow())
-        first->SetFocus();
+    auto firstTabStop = [this]() -> Control * {
+        for (Control *c : controls())
+            if ((c->GetStyle() & WS_TABSTOP) && (c->GetStyle() & WS_VISIBLE) && !(c->GetStyle() & WS_DISABLED))
+                return c;
+        return nullptr;
+    };
+    const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop()), 0);
+    // Looked for again: the initialisation may have enabled or hidden controls.
+    if (setFocus && IsWindow())
+        if (Control *first = firstTabStop())
+            first->SetFocus();
     return IsWindow();
 }
 
