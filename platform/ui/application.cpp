@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/classic_style.h"
 #include "platform/ui/input_router.h"
 #include "platform/ui/session_end.h"
 #include "platform/ui/window.h"
@@ -104,6 +105,7 @@ Application::Application(int &argc, char **argv) : d(std::make_unique<Private>()
     }
     // Windows end when the program says so, not when the last one is hidden or closed.
     d->app->setQuitOnLastWindowClosed(false);
+    applyClassicLook(d->app);
     dispatcher();
     InputRouter::ensure();
     d->sessionEnd = std::make_unique<SessionEndWatcher>();

@@ -57,6 +57,19 @@ bool hasMnemonic(const QString &text)
     return false;
 }
 
+// The character after a single "&", or a null character.
+QChar mnemonicOf(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return text[i + 1];
+        ++i;
+    }
+    return QChar();
+}
+
 void installKeyFilter()
 {
     static DialogKeyFilter *filter = nullptr;
@@ -467,6 +480,20 @@ bool Dialog::handleDialogKey(int qtKey, Qt::KeyboardModifiers modifiers, QWidget
     if (qtKey == Qt::Key_Escape) {
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(IDCANCEL)));
         return true;
+    }
+    // While a button has the focus nothing is typed, so a plain letter or digit is the mnemonic
+    // of a button, as Alt with it would be.
+    const bool letterOrDigit = (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9);
+    if (letterOrDigit && !(modifiers & Qt::ShiftModifier) && (!focused || focused->kind() == Control::Kind::Button)) {
+        for (Control *c : controls()) {
+            if (c->kind() != Control::Kind::Button || !c->IsWindowVisible() || !c->IsWindowEnabled())
+                continue;
+            if (mnemonicOf(c->GetWindowText()).toUpper().unicode() != qtKey)
+                continue;
+            c->SetFocus();
+            c->Click();
+            return true;
+        }
     }
     if (qtKey != Qt::Key_Return && qtKey != Qt::Key_Enter)
         return false;

@@ -9,6 +9,7 @@
 namespace platform {
 
 class Window;
+struct DialogTemplate;
 struct MessageBoxRequest;
 
 // A null caption is "Error", as on Windows.
@@ -18,7 +19,10 @@ int AfxMessageBox(const QString &text, UINT flags = MB_OK);
 // The text of a numbered string of the resource script (empty when there is none).
 int AfxMessageBox(UINT stringId, UINT flags = MB_OK);
 
-// The Qt message box behind the default prompter.
-int showQtMessageBox(const MessageBoxRequest &request);
+// The message box behind the default prompter: a dialog of our own with the classic layout
+// (icon, text, a centred row of buttons) and our own caption.
+int showMessageBoxDialog(const MessageBoxRequest &request);
+// Its template, built for the text and the MB_ flags.
+DialogTemplate messageBoxTemplate(const MessageBoxRequest &request, bool withIcon);
 
 }  // namespace platform
