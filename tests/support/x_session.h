@@ -45,6 +45,8 @@ public:
     QString folder() const;        // the session's own folder (rc file, logs, screenshots)
     QString logFolder() const;
     QProcessEnvironment childEnvironment() const { return childEnv_; }
+    // A variable for the programs started from now on.
+    void setChildEnvironment(const QString &name, const QString &value) { childEnv_.insert(name, value); }
 
     qint64 serverPid() const { return server_ ? server_->pid() : 0; }
     qint64 windowManagerPid() const { return windowManager_ ? windowManager_->pid() : 0; }
