@@ -319,7 +319,7 @@ int BarApp::ExitInstance()
 
 void BarApp::startCompanion()
 {
-    const QString program = appState->programDir + QStringLiteral("miniqor");
+    const QString program = shippedHelperProgram(appState->programDir, QStringLiteral("miniqor"));
     if (companionStarter) {
         companionStarter(program);
         return;
