@@ -25,7 +25,6 @@
 #include "platform/shell/process_start.h"
 #include "platform/system/system_info.h"
 #include "platform/ui/application.h"
-#include "platform/ui/classic_style.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "tools/tip_dialog.h"
@@ -197,7 +196,6 @@ BOOL BarApp::InitInstance()
 
     // 13-15: the switch, the tool windows' background, the shared drawing objects.
     s.mono = commandLineSelectsMono(commandLine_);
-    setMonochromeLook(s.mono);
     s.toolWindowBackground = s.mono ? COLORREF(RGB(255, 255, 255)) : COLORREF(COLOR_BTNFACE + 1);
     s.noteWindowClass = QStringLiteral("QorDockNote");
     s.noteWindowIcon = iconResource(ResId::of(1434));

@@ -9,8 +9,6 @@
 namespace platform {
 namespace {
 
-bool monoLook = false;
-
 QColor sys(int index)
 {
     const COLORREF c = GetSysColor(index);
@@ -29,7 +27,7 @@ QStyle *windowsStyle()
 
 ClassicStyle::ClassicStyle() : QProxyStyle(windowsStyle()) {}
 
-QPalette ClassicStyle::standardPalette() const { return classicPalette(monoLook); }
+QPalette ClassicStyle::standardPalette() const { return classicPalette(); }
 
 int ClassicStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
 {
@@ -43,28 +41,11 @@ int ClassicStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, co
     }
 }
 
-void ClassicStyle::polish(QPalette &palette) { palette = classicPalette(monoLook); }
+void ClassicStyle::polish(QPalette &palette) { palette = classicPalette(); }
 
-QPalette classicPalette(bool mono)
+QPalette classicPalette()
 {
     QPalette p;
-    if (mono) {
-        const QColor white(255, 255, 255), black(0, 0, 0);
-        for (auto role : {QPalette::Window, QPalette::Button, QPalette::Base, QPalette::AlternateBase,
-                          QPalette::Light, QPalette::Midlight, QPalette::ToolTipBase,
-                          QPalette::HighlightedText, QPalette::BrightText})
-            p.setColor(role, white);
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Dark,
-                          QPalette::Mid, QPalette::Shadow, QPalette::Highlight, QPalette::ToolTipText,
-                          QPalette::PlaceholderText})
-            p.setColor(role, black);
-        // Disabled text is dithered, as a monochrome display shows it.
-        const QBrush dither(black, Qt::Dense4Pattern);
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            p.setBrush(QPalette::Disabled, role, dither);
-        p.setColor(QPalette::Disabled, QPalette::Light, white);
-        return p;
-    }
     p.setColor(QPalette::Window, sys(COLOR_BTNFACE));
     p.setColor(QPalette::WindowText, sys(COLOR_WINDOWTEXT));
     p.setColor(QPalette::Base, sys(COLOR_WINDOW));
@@ -105,18 +86,9 @@ void applyClassicLook(QApplication *app)
         return;
     if (!dynamic_cast<ClassicStyle *>(app->style()))
         app->setStyle(new ClassicStyle);
-    QApplication::setPalette(classicPalette(monoLook));
+    QApplication::setPalette(classicPalette());
     QApplication::setFont(classicFont(), "QMenu");
     QApplication::setFont(classicFont(), "QMenuBar");
 }
-
-void setMonochromeLook(bool mono)
-{
-    monoLook = mono;
-    if (qApp)
-        QApplication::setPalette(classicPalette(mono));
-}
-
-bool monochromeLook() { return monoLook; }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The one classic look: menus, message boxes and the controls of dialogs drawn in the 3-D
-// style and grey scheme of the bar's own frames, black on white in monochrome mode; message
-// boxes with our own caption and the classic keys.
+// style and grey scheme of the bar's own frames; message boxes with our own caption and the
+// classic keys.
 #include "platform/ui/classic_style.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <functional>
@@ -23,8 +22,8 @@ QRgb rgb(int r, int g, int b) { return qRgb(r, g, b); }
 
 class ClassicLook : public ::testing::Test {
 protected:
-    void SetUp() override { applyClassicLook(qApp); setMonochromeLook(false); }
-    void TearDown() override { setMonochromeLook(false); Dialog::setModalHook({}); }
+    void SetUp() override { applyClassicLook(qApp); }
+    void TearDown() override { Dialog::setModalHook({}); }
 
     // A menu as the bar shows one, drawn off screen.
     QImage menuPicture()
@@ -88,22 +87,6 @@ TEST_F(ClassicLook, MenusAreGreyWithARaisedDoubleEdge)
     EXPECT_EQ(m.pixel(m.width() - 2, m.height() - 2), rgb(128, 128, 128)) << "inner shadow";
     EXPECT_EQ(m.pixel(1, 1), rgb(255, 255, 255)) << "inner highlight";
     EXPECT_EQ(m.pixel(0, m.height() / 2), rgb(192, 192, 192)) << "outer light";
-}
-
-TEST_F(ClassicLook, MonochromeMenusAreBlackOnWhite)
-{
-    setMonochromeLook(true);
-    const QImage m = menuPicture();
-    EXPECT_EQ(m.pixel(m.width() / 2, m.height() / 2 + 1), rgb(255, 255, 255));
-    EXPECT_EQ(m.pixel(m.width() - 1, m.height() - 1), rgb(0, 0, 0));
-    QSet<QRgb> colours;
-    for (int y = 0; y < m.height(); ++y)
-        for (int x = 0; x < m.width(); ++x)
-            colours.insert(m.pixel(x, y) & 0xFFFFFF);
-    for (QRgb c : colours) {
-        const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-        EXPECT_TRUE(r == g && g == b) << std::hex << c << " is not a grey level";
-    }
 }
 
 TEST_F(ClassicLook, MessageBoxesHaveOurCaptionFrameAndClassicButtons)
