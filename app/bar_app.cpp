@@ -155,6 +155,7 @@ BOOL BarApp::InitInstance()
     // 10
     s.barWindow = new BarWindow(0, FALSE);
     BarWindow *bar = s.barWindow;
+    SetMainWindow(bar);
     // Other processes (qordock --send-command) reach the bar by its class; the endpoint goes
     // with the bar's widget.
     new platform::IpcEndpoint(bar, QStringLiteral("QorDock"), bar->widget());

@@ -126,6 +126,14 @@ Application *Application::instance() { return theApplication; }
 
 QApplication *Application::qtApplication() const { return d->app; }
 
+namespace {
+Window *mainWindow = nullptr;
+}
+
+void SetMainWindow(Window *window) { mainWindow = window; }
+
+Window *GetMainWindow() { return Window::IsLiveWindow(mainWindow) ? mainWindow : nullptr; }
+
 void PostQuitMessage(int exitCode)
 {
     if (Dispatcher *disp = dispatcher())

@@ -1,6 +1,7 @@
 #include "platform/ui/message_box.h"
 
 #include "platform/res/resource_script.h"
+#include "platform/ui/application.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/window.h"
 
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QStyle>
+#include <QWidget>
 #include <algorithm>
 #include <vector>
 
@@ -27,7 +29,11 @@ int MessageBox(Window *owner, const QString &text, const QString &caption, UINT 
 
 int AfxMessageBox(const QString &text, UINT flags)
 {
-    return MessageBox(nullptr, text, QStringLiteral("QorDock"), flags);
+    // Owned by the main window once it is shown, so the box stays above it.
+    Window *owner = GetMainWindow();
+    if (owner && !owner->IsWindowVisible())
+        owner = nullptr;
+    return MessageBox(owner, text, QStringLiteral("QorDock"), flags);
 }
 
 int AfxMessageBox(UINT stringId, UINT flags)
@@ -76,6 +82,14 @@ QImage iconOf(UINT flags)
     return QApplication::style()->standardIcon(which).pixmap(32, 32).toImage();
 }
 
+bool anyWindowStaysOnTop()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
+}
+
 class MessageBoxDialog : public Dialog {
 public:
     MessageBoxDialog(const DialogTemplate &tmpl, Window *owner, QImage icon, std::vector<Choice> choices,
@@ -89,7 +103,9 @@ public:
     {
         if (Control *icon = GetDlgItem(kIconId))
             icon->SetIcon(icon_);
-        if (topmost_)
+        // A box of no window of ours is still the program's: it is not left under one of its
+        // windows that stay on top.
+        if (topmost_ || (!GetParent() && anyWindowStaysOnTop()))
             SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         // The default button has the focus, so Enter and Space both choose it.
         if (Control *button = GetDlgItem(GetDefID()))

@@ -14,7 +14,8 @@ struct MessageBoxRequest;
 
 // A null caption is "Error", as on Windows.
 int MessageBox(Window *owner, const QString &text, const QString &caption, UINT flags);
-// The program's own message boxes: caption "QorDock", no owner.
+// The program's own message boxes: caption "QorDock", owned by the main window while it is
+// shown (see SetMainWindow).
 int AfxMessageBox(const QString &text, UINT flags = MB_OK);
 // The text of a numbered string of the resource script (empty when there is none).
 int AfxMessageBox(UINT stringId, UINT flags = MB_OK);

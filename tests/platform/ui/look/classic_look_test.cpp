@@ -1,6 +1,7 @@
 // The one classic look: menus, message boxes and the controls of dialogs drawn in the 3-D
 // style and grey scheme of the bar's own frames; message boxes with our own caption and the
 // classic keys.
+#include "platform/ui/application.h"
 #include "platform/ui/classic_style.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -207,6 +208,43 @@ TEST_F(ClassicLook, DialogControlsAreSunkenWhiteFieldsOnTheGreyFace)
         EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1), rgb(255, 255, 255)) << "outer highlight";
         EXPECT_EQ(image.pixel(image.width() / 2, image.height() - 4), rgb(255, 255, 255)) << "the field";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Notes the owner of each message box.
+class OwnerResponder : public platform::Prompter {
+public:
+    int messageBox(const MessageBoxRequest &request) override
+    {
+        owners.push_back(request.owner);
+        return IDOK;
+    }
+    std::optional<FileDialogResult> fileDialog(const FileDialogRequest &) override { return {}; }
+    std::optional<FontResult> chooseFont(const FontRequest &) override { return {}; }
+    std::optional<COLORREF> chooseColor(const ColorRequest &) override { return {}; }
+    UINT trackMenu(const MenuRequest &) override { return 0; }
+    std::vector<Window *> owners;
+};
+
+TEST(ProgramMessageBoxes, AreOwnedByTheMainWindowWhileItIsShown)
+{
+    OwnerResponder responder;
+    Prompter *previous = setPrompter(&responder);
+    Window main;
+    ASSERT_TRUE(main.CreateEx(0, "Main", WS_OVERLAPPEDWINDOW, RECT{0, 0, 80, 80}, nullptr));
+    SetMainWindow(&main);
+    AfxMessageBox("hidden");
+    main.ShowWindow(SW_SHOWNOACTIVATE);
+    AfxMessageBox("shown");
+    MessageBox(nullptr, "a box of no window", "QorDock Setup", MB_OK);
+    main.DestroyWindow();
+    AfxMessageBox("gone");
+    SetMainWindow(nullptr);
+    setPrompter(previous);
+    EXPECT_EQ(responder.owners, (std::vector<Window *>{nullptr, &main, nullptr, nullptr}));
 }
 
 }  // namespace
