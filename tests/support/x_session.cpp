@@ -265,6 +265,9 @@ void XSession::settleStartingBars(E2eDesktop &desktop) const
 ToolResult XSession::run(const QString &program, const QStringList &arguments,
                          int timeoutMs) const
 {
+    // A command for a bar waits, as input does, until the bar has answered its start-up tip.
+    if (desktop_ && arguments.contains(QLatin1String("--send-command")))
+        settleStartingBars(*desktop_);
     ToolResult result;
     result.command = program + " " + arguments.join(' ');
     QProcess process;

@@ -61,8 +61,8 @@ public:
     bool waitForStartupTip(E2eProcess &bar, int timeoutMs = 15000);
     // The session closed this bar's start-up tip.
     bool startupTipAnswered(const E2eProcess &bar) const;
-    // Called before input is sent: while a bar whose start-up tip is due shows nothing else but
-    // itself, the input waits for the tip to be answered.
+    // Called before input or a --send-command is sent: while a bar whose start-up tip is due
+    // shows nothing else but itself, they wait for the tip to be answered.
     void settleStartingBars(E2eDesktop &desktop) const;
     const std::vector<std::unique_ptr<E2eProcess>> &processes() const { return processes_; }
 
