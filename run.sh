@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source .ci/setup.sh
-qd_install_missing "${QD_PACKAGES[@]}"
-qd_build build
+qd_install_missing "${QD_RUN_PACKAGES[@]}"
+# Only the two programs (and what they ship): no tests, no benchmarks.
+qd_build build -DQD_BUILD_TESTS=OFF -DQD_BUILD_BENCH=OFF
 exec build/bin/qordock "$@"

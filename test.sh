@@ -39,7 +39,7 @@ if [ "$mode" = fuzz ]; then
   exit $status
 fi
 
-qd_build build
+qd_build build -DQD_BUILD_TESTS=ON -DQD_BUILD_BENCH=ON
 [ "$mode" = build ] && exit 0
 
 cd build

@@ -1,10 +1,15 @@
 # Shared by run.sh and test.sh: installs the Debian packages the build and the tests need (only
 # those missing, after one apt-get update) and configures and builds into build/.
-QD_PACKAGES=(
+# What building and running the bar needs (run.sh), and everything the tests need on top.
+QD_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libsqlite3-dev libglib2.0-dev libcups2-dev libcanberra-dev
-  libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 xvfb openbox xdotool x11-apps imagemagick x11-utils trayer faketime
+  libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev fonts-liberation2
+)
+QD_PACKAGES=(
+  "${QD_RUN_PACKAGES[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb openbox xdotool x11-apps imagemagick x11-utils trayer desktop-file-utils faketime
 )
 
 qd_install_missing() {

@@ -32,6 +32,7 @@
 #include "tools/drive_item.h"
 #include "tools/fixed_tools.h"
 #include "tools/note_window.h"
+#include "tools/tip_dialog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -76,7 +77,7 @@ void moveToMainRect(BarWindow *bar)
 
 // ---------------------------------------------------------------- work of other parts
 // The places where start-up and shutdown hand over to parts of the bar that keep nothing to
-// do here yet: tabbed dialogs' Tab key, the tool windows and the tip of the day.
+// do here yet: tabbed dialogs' Tab key and the tool windows.
 void installTabKeyHook() { InstallTabKeyHook(); }
 void removeTabKeyHook() { RemoveTabKeyHook(); }
 void createToolWindows(BarWindow *bar)
@@ -90,7 +91,6 @@ void remeasureClock()
     if (appState->clockTool)
         appState->clockTool->refit = 1;
 }
-void offerTipOfTheDay() {}
 
 }  // namespace
 
@@ -169,6 +169,7 @@ BOOL BarApp::InitInstance()
     // 10
     s.barWindow = new BarWindow(0, FALSE);
     BarWindow *bar = s.barWindow;
+    SetMainWindow(bar);
     // Other processes (qordock --send-command) reach the bar by its class; the endpoint goes
     // with the bar's widget.
     new platform::IpcEndpoint(bar, QStringLiteral("QorDock"), bar->widget());
@@ -296,8 +297,8 @@ BOOL BarApp::InitInstance()
     bar->ShowGroup(0);
     if (settingsLoaded)
         moveToMainRect(bar);
-    if (s.showTips)
-        offerTipOfTheDay();
+    // Built even when tips are off: every start moves on by one tip.
+    showTipOfTheDay(0);
     return TRUE;
 }
 
@@ -334,7 +335,7 @@ int BarApp::ExitInstance()
 
 void BarApp::startCompanion()
 {
-    const QString program = appState->programDir + QStringLiteral("miniqor");
+    const QString program = shippedHelperProgram(appState->programDir, QStringLiteral("miniqor"));
     if (companionStarter) {
         companionStarter(program);
         return;

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "bar/bar_window.h"
 #include "platform/res/resource_script.h"
+#include "platform/shell/paths.h"
 #include "platform/ui/message_box.h"
 
 #include <QFile>
@@ -61,8 +62,9 @@ TipDialog::~TipDialog()
 
 QString TipDialog::tipsPath()
 {
-    // The name is compared without regard to case elsewhere; it is opened as spelled here.
-    return (appState ? appState->programDir : QString()) + QStringLiteral("QorDock.tps");
+    // The name is compared without regard to case elsewhere; it is opened as spelled here. An
+    // installation keeps it in ../share/qordock/.
+    return platform::shippedDataFile(appState ? appState->programDir : QString(), QStringLiteral("QorDock.tps"));
 }
 
 void TipDialog::troubleReading()

@@ -15,7 +15,8 @@ public:
     // Stores the position of the next tip and the show-at-start-up choice in AppState.
     ~TipDialog() override;
 
-    // The tips file: the program directory's "QorDock.tps".
+    // The tips file: the program directory's "QorDock.tps" (an installation's in
+    // ../share/qordock/).
     static QString tipsPath();
 
     BOOL OnInitDialog() override;

@@ -11,7 +11,7 @@ namespace platform {
 
 QString helpBookPath()
 {
-    return programDirectory() + QStringLiteral("help/index.html");
+    return shippedDataFile(programDirectory(), QStringLiteral("help/index.html"));
 }
 
 QString helpBookUri(std::optional<int> context)

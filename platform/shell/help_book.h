@@ -1,5 +1,6 @@
 #pragma once
-// The help book is HTML: programDirectory() + "help/index.html", opened at a help context N
+// The help book is HTML: "help/index.html" beside the program or in the installation's
+// ../share/qordock/ (see shippedDataFile), opened at a help context N
 // as "...index.html#context-N" in the default browser.
 #include "platform/shell/launch_result.h"
 

@@ -7,10 +7,12 @@
 #include "platform/shell/icon_stock_library.h"
 #include "platform/shell/icon_theme.h"
 #include "platform/shell/pe_resources.h"
+#include "platform/shell/windows_programs.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <algorithm>
 
 namespace platform {
 
@@ -111,6 +113,21 @@ ExtractedIcon fromPe(const QString &path, int index)
     return pick(groups.count(), index, [&](int i) { return groups.icon(i); });
 }
 
+// A classic program that is not here shows what runs in its place: its counterpart's one icon
+// whatever index the item asks for, the help book's icon for the help program.
+std::optional<ExtractedIcon> fromWindowsProgram(const QString &file, int index)
+{
+    const std::optional<WindowsProgram> program = windowsProgramFromName(file);
+    if (!program || index < -1)
+        return std::nullopt;
+    if (*program == WindowsProgram::Winhelp)
+        return pick(1, std::min(index, 0), [](int) { return themeIcon(QStringLiteral("help-browser")); });
+    const std::optional<InstalledEntry> entry = counterpartEntry(*program);
+    if (!entry)
+        return std::nullopt;
+    return fromDesktopEntry(entry->entry, std::min(index, 0));
+}
+
 }  // namespace
 
 ExtractedIcon ExtractIcon(const QString &file, int index)
@@ -125,6 +142,8 @@ ExtractedIcon ExtractIcon(const QString &file, int index)
         if (!file.contains(QLatin1Char('/')) && !resolveProgramPath(file).isEmpty()) {
             if (std::optional<InstalledEntry> e = desktopEntryForProgram(file))
                 return fromDesktopEntry(e->entry, index);
+        } else if (std::optional<ExtractedIcon> counterpart = fromWindowsProgram(file, index)) {
+            return *counterpart;
         }
         return none();
     }

@@ -2,7 +2,10 @@
 // The shell's icon extraction. ExtractIcon reads the icons of a file: an .ico file's images in
 // order, a Windows program's or library's icon groups in resource order, one icon of a PNG,
 // SVG, XPM or BMP picture, the Icon of a desktop entry, the icon of the installed desktop entry
-// that runs a program, and the stock library for "SHELL32.DLL". Index -1 asks for the count.
+// that runs a program, and the stock library for "SHELL32.DLL". A well-known Windows program
+// that is not here (NOTEPAD.EXE ...) has the one icon of the installed counterpart that runs in
+// its place (see windows_programs.h), WINHELP.EXE the theme's help icon. Index -1 asks for the
+// count.
 // ExtractAssociatedIcon gives the icon of a file's type. Both run on the user-interface thread
 // (theme icons are made there) and never fail on malformed input.
 #include "platform/shell/icon.h"

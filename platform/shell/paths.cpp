@@ -1,6 +1,8 @@
 #include "platform/shell/paths.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -46,6 +48,34 @@ QString programDirectory()
         return withSlash(QDir::currentPath());
     const QString exe = QFile::decodeName(QByteArray(buffer, n));
     return withSlash(exe.left(exe.lastIndexOf('/')));
+}
+
+namespace {
+
+QString firstExisting(const QString &programDir, const QStringList &folders, const QString &relativePath,
+                      bool program)
+{
+    for (const QString &folder : folders) {
+        const QString candidate = QDir::cleanPath(programDir + folder + relativePath);
+        if (program ? isExecutableFile(candidate) : QFileInfo::exists(candidate))
+            return folder.isEmpty() ? programDir + relativePath : candidate;
+    }
+    return programDir + relativePath;
+}
+
+}  // namespace
+
+QString shippedDataFile(const QString &programDir, const QString &relativePath)
+{
+    return firstExisting(programDir, {QString(), QStringLiteral("../share/qordock/")}, relativePath, false);
+}
+
+QString shippedHelperProgram(const QString &programDir, const QString &name)
+{
+    return firstExisting(programDir,
+                         {QString(), QStringLiteral("../libexec/"), QStringLiteral("../libexec/qordock/"),
+                          QStringLiteral("../bin/")},
+                         name, true);
 }
 
 QString windowsDirectoryFromMachineId(const QByteArray &machineIdText)

@@ -15,6 +15,14 @@ QString getShortPathName(const QString &path);
 // The folder of the running executable, ending in "/".
 QString programDirectory();
 
+// Where a file that ships with the bar is (relativePath below programDir, which ends in "/"):
+// beside the program as in the build folder, else in an installation's ../share/qordock/. When
+// neither has it, the path beside the program, so that messages name where it was looked for.
+QString shippedDataFile(const QString &programDir, const QString &relativePath);
+// The same for a helper program: beside the program, else ../libexec/, ../libexec/qordock/ or
+// ../bin/ of an installation.
+QString shippedHelperProgram(const QString &programDir, const QString &name);
+
 // "/etc/" followed by the trimmed first line of /etc/machine-id (else of
 // /var/lib/dbus/machine-id); "/etc/" alone when neither can be read.
 QString windowsDirectory();

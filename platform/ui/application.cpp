@@ -1,5 +1,6 @@
 #include "platform/ui/application.h"
 
+#include "platform/ui/classic_style.h"
 #include "platform/ui/input_router.h"
 #include "platform/ui/session_end.h"
 #include "platform/ui/window.h"
@@ -118,6 +119,7 @@ Application::Application(int &argc, char **argv) : d(std::make_unique<Private>()
     }
     // Windows end when the program says so, not when the last one is hidden or closed.
     d->app->setQuitOnLastWindowClosed(false);
+    applyClassicLook(d->app);
     dispatcher();
     InputRouter::ensure();
     d->sessionEnd = std::make_unique<SessionEndWatcher>();
@@ -137,6 +139,14 @@ void Application::Quit(int exitCode) { PostQuitMessage(exitCode); }
 Application *Application::instance() { return theApplication; }
 
 QApplication *Application::qtApplication() const { return d->app; }
+
+namespace {
+Window *mainWindow = nullptr;
+}
+
+void SetMainWindow(Window *window) { mainWindow = window; }
+
+Window *GetMainWindow() { return Window::IsLiveWindow(mainWindow) ? mainWindow : nullptr; }
 
 void PostQuitMessage(int exitCode)
 {

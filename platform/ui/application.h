@@ -36,6 +36,11 @@ private:
 
 void PostQuitMessage(int exitCode);
 
+// The application's main window (the frame of MFC's m_pMainWnd): the owner of the program's own
+// message boxes while it is on the screen.
+void SetMainWindow(Window *window);
+Window *GetMainWindow();   // null when none is set or it is gone
+
 namespace message_queue {
 // Queues message for window; serial is the window's identity, so a message to a window that
 // was destroyed (even if another window now lives at its address) is dropped. Any thread.

@@ -57,6 +57,19 @@ bool hasMnemonic(const QString &text)
     return false;
 }
 
+// The character after a single "&", or a null character.
+QChar mnemonicOf(const QString &text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return text[i + 1];
+        ++i;
+    }
+    return QChar();
+}
+
 void installKeyFilter()
 {
     static DialogKeyFilter *filter = nullptr;
@@ -222,21 +235,22 @@ bool Dialog::createDialogWindow()
     }
     linkLabels();
 
-    Control *first = nullptr;
-    for (Control *c : controls()) {
-        if ((c->GetStyle() & WS_TABSTOP) && (c->GetStyle() & WS_VISIBLE) && !(c->GetStyle() & WS_DISABLED)) {
-            first = c;
-            break;
+    auto firstTabStop = [this]() -> Control * {
+        for (Control *c : controls())
+            if ((c->GetStyle() & WS_TABSTOP) && (c->GetStyle() & WS_VISIBLE) && !(c->GetStyle() & WS_DISABLED))
+                return c;
+        return nullptr;
+    };
+    const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop()), 0);
+    // Looked for again: the initialisation may have enabled or hidden controls.
+    if (setFocus && IsWindow())
+        if (Control *first = firstTabStop()) {
+            first->SetFocus();
+            // As the dialog manager does, an edit given the first focus has its text selected,
+            // so that typing replaces what it offers.
+            if (first->kind() == Control::Kind::Edit)
+                first->SetSel(0, -1);
         }
-    }
-    const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
-    if (setFocus && first && IsWindow()) {
-        first->SetFocus();
-        // As the dialog manager does, an edit given the first focus has its text selected, so
-        // that typing replaces what it offers.
-        if (first->kind() == Control::Kind::Edit)
-            first->SetSel(0, -1);
-    }
     return IsWindow();
 }
 
@@ -472,6 +486,20 @@ bool Dialog::handleDialogKey(int qtKey, Qt::KeyboardModifiers modifiers, QWidget
     if (qtKey == Qt::Key_Escape) {
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(IDCANCEL)));
         return true;
+    }
+    // While a button has the focus nothing is typed, so a plain letter or digit is the mnemonic
+    // of a button, as Alt with it would be.
+    const bool letterOrDigit = (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9);
+    if (letterOrDigit && !(modifiers & Qt::ShiftModifier) && (!focused || focused->kind() == Control::Kind::Button)) {
+        for (Control *c : controls()) {
+            if (c->kind() != Control::Kind::Button || !c->IsWindowVisible() || !c->IsWindowEnabled())
+                continue;
+            if (mnemonicOf(c->GetWindowText()).toUpper().unicode() != qtKey)
+                continue;
+            c->SetFocus();
+            c->Click();
+            return true;
+        }
     }
     if (qtKey != Qt::Key_Return && qtKey != Qt::Key_Enter)
         return false;

@@ -38,7 +38,7 @@ const MenuItemSnapshot *MenuItemSnapshot::find(UINT commandId) const
 
 const MenuItemSnapshot *MenuRequest::find(UINT commandId) const { return findIn(items, commandId); }
 
-int QtPrompter::messageBox(const MessageBoxRequest &request) { return showQtMessageBox(request); }
+int QtPrompter::messageBox(const MessageBoxRequest &request) { return showMessageBoxDialog(request); }
 
 std::optional<FileDialogResult> QtPrompter::fileDialog(const FileDialogRequest &request)
 {

@@ -173,7 +173,8 @@ void Window::Private::applyWindowFlags()
     if (!widget || (style & WS_CHILD))
         return;
     Qt::WindowFlags f = Qt::Window | Qt::FramelessWindowHint;
-    if (topmost)
+    // A window owned by a topmost one is in the topmost band too, so that it can stay above it.
+    if (topmost || ownerTopmost())
         f |= Qt::WindowStaysOnTopHint;
     if (bypass)
         f |= Qt::X11BypassWindowManagerHint;
@@ -286,6 +287,21 @@ void Window::Private::updateFrame()
 {
     if (widget)
         widget->update();
+}
+
+bool Window::Private::ownerTopmost() const
+{
+    return parent && !(style & WS_CHILD) && Window::IsLiveWindow(parent) && parent->d->topmost;
+}
+
+void Window::Private::raiseWithOwned()
+{
+    if (!widget)
+        return;
+    widget->raise();
+    for (Window *w : liveWindows())
+        if (w->d->parent == q && !(w->d->style & WS_CHILD) && w->d->visible)
+            w->d->raiseWithOwned();
 }
 
 void Window::Private::childrenShown()
@@ -419,10 +435,13 @@ bool Window::Private::setWindowPos(Window *insertAfter, int x, int y, int cx, in
                 topmost = top;
                 exStyle = top ? (exStyle | WS_EX_TOPMOST) : (exStyle & ~WS_EX_TOPMOST);
                 applyWindowFlags();
+                for (Window *w : liveWindows())
+                    if (w->d->parent == q && !(w->d->style & WS_CHILD))
+                        w->d->applyWindowFlags();
             }
-            widget->raise();
+            raiseWithOwned();
         } else if (after == HWND_TOP) {
-            widget->raise();
+            raiseWithOwned();
         } else if (after == HWND_BOTTOM) {
             widget->lower();
         } else if (Window::IsLiveWindow(after) && after->d->widget) {
@@ -1129,7 +1148,10 @@ void Window::SetForegroundWindow()
     if (!d->widget)
         return;
     QWidget *top = d->widget->window();
-    top->raise();
+    if (top == d->widget)
+        d->raiseWithOwned();
+    else
+        top->raise();
     top->activateWindow();
 }
 

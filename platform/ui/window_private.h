@@ -72,6 +72,9 @@ struct Window::Private {
     void layoutWidgets();
     void resizeSurface();
     void applyWindowFlags();
+    // Raises the window and then the visible top-level windows it owns, which stay above it.
+    void raiseWithOwned();
+    bool ownerTopmost() const;
     void schedulePaint();
     void paintNow();
     void updateFrame();

@@ -14,6 +14,7 @@
 #include "tests/support/recording_hot_keys.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
@@ -71,8 +72,20 @@ protected:
         delete appState;
         appState = nullptr;
     }
+    // Every start ends with the tip of the day while tips are on; it is closed with Close and
+    // noted with what came before it.
     void start(const QString &commandLine = {})
     {
+        if (expectTip)
+            responder.answerDialog([this](Dialog &dialog) {
+                ++tipsShown;
+                shownTip = dialog.GetDlgItemText(1004);
+                boxesBeforeTip = responder.requestsOf(ScriptedResponder::Kind::MessageBox).size();
+                barShownAtTip = WatchingResponder::barShown();
+                barReadyAtTip = bar()->Ready;
+                dialog.GetDlgItem(IDOK)->Click();
+                return IDOK;
+            });
         app = std::make_unique<BarApp>(commandLine);
         EXPECT_TRUE(app->InitInstance());
     }
@@ -99,7 +112,24 @@ protected:
     RecordingOpener opened;
     bool barShownAtDialog = true;
     bool splashAtDialog = false;
+    bool expectTip = true;
+    int tipsShown = 0;
+    QString shownTip;
+    size_t boxesBeforeTip = 0;
+    bool barShownAtTip = false;
+    bool barReadyAtTip = false;
 };
+
+// Where the tip after `tip` begins in the tips file beside the program.
+int positionAfter(const QString &tip)
+{
+    QFile file(appState->programDir + "QorDock.tps");
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = file.readAll();
+    const qsizetype at = text.indexOf(tip.toUtf8());
+    return at < 0 ? -1 : int(at + tip.toUtf8().size());
+}
 
 TEST_F(StartUp, AFirstStartTellsTheUserThenAsksTheSetupQuestionOnceTheBarIsShown)
 {
@@ -119,6 +149,14 @@ TEST_F(StartUp, AFirstStartTellsTheUserThenAsksTheSetupQuestionOnceTheBarIsShown
     EXPECT_EQ(boxes[1].flags, UINT(MB_ICONINFORMATION | MB_YESNO));
     EXPECT_EQ(responder.barShownAtBox, (std::vector<bool>{false, true}));
     EXPECT_FALSE(barShownAtDialog);
+    // Last comes the tip of the day, once, after the setup question, on the finished bar.
+    EXPECT_EQ(tipsShown, 1);
+    EXPECT_EQ(boxesBeforeTip, 2u);
+    EXPECT_TRUE(barShownAtTip);
+    EXPECT_TRUE(barReadyAtTip);
+    EXPECT_TRUE(shownTip.startsWith("Press Alt+Ctrl+R")) << shownTip.toStdString();
+    EXPECT_EQ(responder.requests().back().kind, ScriptedResponder::Kind::Dialog);
+    EXPECT_EQ(responder.requests().back().text, "Tip of the Day");
 
     EXPECT_TRUE(firstRun);
     EXPECT_FALSE(settingsLoaded);
@@ -149,21 +187,29 @@ TEST_F(StartUp, SettingsWithoutADataPathAskForItBeforeTheBarIsShown)
     answerDataPath(env.home() + "/notes");
     start();
     EXPECT_TRUE(responder.requestsOf(ScriptedResponder::Kind::MessageBox).empty());
-    ASSERT_EQ(responder.requestsOf(ScriptedResponder::Kind::Dialog).size(), 1u);
+    const auto dialogs = responder.requestsOf(ScriptedResponder::Kind::Dialog);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].text, "Tip of the Day");
     EXPECT_FALSE(barShownAtDialog);
     EXPECT_TRUE(splashAtDialog);
     EXPECT_FALSE(splashOnScreen());
     EXPECT_TRUE(settingsLoaded);
     EXPECT_FALSE(firstRun);
-    EXPECT_EQ(appState->tips, 3);
+    // The stored position is where the search for the tip begins, even inside a line; it
+    // moved on past the tip shown.
+    EXPECT_EQ(shownTip, "orDock tips of the day.\n");
+    EXPECT_EQ(appState->tips, positionAfter(shownTip));
     EXPECT_EQ(appState->dataPath, env.home() + "/notes/");
 }
 
-TEST_F(StartUp, SettingsWithADataPathAskNothing)
+TEST_F(StartUp, SettingsWithADataPathAskNothingButShowTheTip)
 {
     settledUser();
     start();
-    EXPECT_TRUE(responder.requests().empty());
+    ASSERT_EQ(responder.requests().size(), 1u);
+    EXPECT_EQ(responder.requests()[0].text, "Tip of the Day");
+    EXPECT_EQ(tipsShown, 1);
+    EXPECT_EQ(appState->showTips, 1);
     EXPECT_TRUE(bar()->IsWindowVisible());
     EXPECT_EQ(bar()->GetWindowText(), "QorDock Pro V2.1");
 }
@@ -237,7 +283,8 @@ TEST_F(StartUp, TheDefaultsBeforeAnyValueIsRead)
     EXPECT_EQ(s.cellWidth, 34);
     EXPECT_EQ(s.cellHeight, 34);
     EXPECT_EQ(s.iconizedRect, (RECT{0, 0, 34, 68}));
-    EXPECT_EQ(s.tips, 0);
+    // Nothing stored: the tips start at the top, and the start-up tip moved them on by one.
+    EXPECT_EQ(s.tips, positionAfter(shownTip));
     EXPECT_EQ(s.showTips, 1);
     EXPECT_EQ(s.confirmExit, 1);
     EXPECT_EQ(s.trackApps, 1);
@@ -257,6 +304,47 @@ TEST_F(StartUp, TheDefaultsBeforeAnyValueIsRead)
     ASSERT_TRUE(pageBitmap);
     EXPECT_FALSE(pageBitmap->isNull());
     EXPECT_EQ(s.shellRegistered, 0);
+}
+
+TEST_F(StartUp, TipsSwitchedOffShowNothingButStillMoveOnByOneTip)
+{
+    struct Case {
+        const char *what;
+        int storedTips;
+        const char *tip;   // the tip whose end is the new position
+    };
+    const Case cases[] = {
+        {"from the top", 0, "Press Alt+Ctrl+R"},
+        {"from the second tip", -1, "Drag a program"},
+        {"beyond the end", 1 << 30, "Press Alt+Ctrl+R"},
+    };
+    expectTip = false;
+    settledUser();
+    setUserDword("ShowTips", 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetGlobals();
+        int stored = c.storedTips;
+        if (stored < 0) {
+            QFile file(QStringLiteral(QD_BIN_DIR) + "/QorDock.tps");
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            stored = int(file.readAll().indexOf("Drag a program"));
+        }
+        setUserDword("Tips", uint32_t(stored));
+        start();
+        EXPECT_EQ(tipsShown, 0);
+        EXPECT_TRUE(responder.requests().empty());
+        EXPECT_EQ(appState->showTips, 0);
+        QFile file(appState->programDir + "QorDock.tps");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        const qsizetype at = text.indexOf(c.tip);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(appState->tips, int(text.indexOf('\n', at) + 1));
+        while (!appState->bars.empty())
+            appState->bars.back()->DestroyWindow();
+        app->ExitInstance();
+    }
 }
 
 TEST_F(StartUp, StoredTopMostOffLeavesTheBarNormal)

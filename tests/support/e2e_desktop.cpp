@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <xcb/xcb.h>
@@ -246,6 +247,33 @@ bool E2eDesktop::requestWindowState(XWindowId id, const QString &atomName, bool 
     return true;
 }
 
+std::optional<qint64> E2eDesktop::windowPid(XWindowId id)
+{
+    const auto value = property(id, atom("_NET_WM_PID"));
+    if (!value || value->size() < 4)
+        return std::nullopt;
+    std::uint32_t pid = 0;
+    std::memcpy(&pid, value->constData(), 4);
+    return qint64(pid);
+}
+
+bool E2eDesktop::requestClose(XWindowId id)
+{
+    if (!connected())
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, id, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection_);
+    return true;
+}
+
 std::optional<XWindowId> E2eDesktop::activeWindow()
 {
     const auto value = property(root_, atom("_NET_ACTIVE_WINDOW"));
@@ -383,6 +411,8 @@ QString E2eDesktop::describeWindows()
 
 bool E2eDesktop::xdotool(const QStringList &arguments)
 {
+    // Input meant for a bar that has finished starting waits until its tip is answered.
+    session_.settleStartingBars(*this);
     const ToolResult result = session_.run("xdotool", arguments);
     if (!result.ok()) {
         ADD_FAILURE() << result.describe().toStdString();

@@ -69,6 +69,11 @@ public:
     bool requestWindowState(XWindowId id, const QString &atomName, bool on);
     std::vector<XWindowInfo> childWindows(XWindowId id);   // all descendants, titled or not
     std::optional<XWindowId> activeWindow();
+    // The process that made the window (_NET_WM_PID), if it says.
+    std::optional<qint64> windowPid(XWindowId id);
+    // Asks the window to close as its close box would (WM_DELETE_WINDOW); no input is involved,
+    // so it can be sent while other input goes on.
+    bool requestClose(XWindowId id);
     std::optional<XWindowId> parentWindow(XWindowId id);
     XWindowId rootWindow() const { return root_; }
 

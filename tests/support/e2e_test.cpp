@@ -55,6 +55,8 @@ std::optional<XWindowId> E2eTest::startBarAnsweringFirstStart()
             desktop().key("alt+n");
             desktop().waitForWindowGone(*question, 3000);
         }
+        // Last comes the tip of the day, closed by the session.
+        session().waitForStartupTip(bar);
     }
     return barWindow;
 }

@@ -25,8 +25,9 @@ protected:
     E2eDesktop &desktop() { return session_->desktop(); }
 
     // Starts qordock and answers the first-start questions as a user would (the settings
-    // notice, the data path with a folder in the session's home, No to the setup question);
-    // the bar's window, or nothing when it did not appear within 15 seconds.
+    // notice, the data path with a folder in the session's home, No to the setup question,
+    // the tip of the day closed); the bar's window, or nothing when it did not appear within
+    // 15 seconds.
     std::optional<XWindowId> startBarAnsweringFirstStart();
 
     // A program of this build (qordock, miniqor), by its file name.

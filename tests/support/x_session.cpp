@@ -1,6 +1,7 @@
 #include "tests/support/x_session.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -183,6 +184,7 @@ bool XSession::startWindowManager()
 
 void XSession::stop()
 {
+    tipAnswerer_.reset();
     while (!processes_.empty())
         processes_.pop_back();   // each stops its process group
     if (desktop_)
@@ -197,13 +199,75 @@ E2eProcess &XSession::start(const QString &program, const QStringList &arguments
                              .arg(logFolder())
                              .arg(++logCounter_)
                              .arg(QFileInfo(program).fileName());
+    const bool isBar = QFileInfo(program).fileName() == QLatin1String("qordock") &&
+                       std::none_of(arguments.begin(), arguments.end(),
+                                    [](const QString &a) { return a.startsWith("--"); });
+    // The settings are read before the bar can change them.
+    const bool tipDue = isBar && answerStartupTips && display_ >= 0 &&
+                        StartupTipAnswerer::tipExpected(env_);
     processes_.push_back(std::make_unique<E2eProcess>(program, arguments, childEnv_, stem));
-    return *processes_.back();
+    E2eProcess &process = *processes_.back();
+    if (tipDue && process.started()) {
+        if (!tipAnswerer_)
+            tipAnswerer_ = std::make_unique<StartupTipAnswerer>(*this, display());
+        tipAnswerer_->watch(process.pid());
+    }
+    return process;
+}
+
+bool XSession::waitForStartupTip(E2eProcess &bar, int timeoutMs)
+{
+    if (!tipAnswerer_ || !tipAnswerer_->watching(bar.pid()))
+        return true;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!tipAnswerer_->answered(bar.pid())) {
+        if (!bar.running() || deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+bool XSession::startupTipAnswered(const E2eProcess &bar) const
+{
+    return tipAnswerer_ && tipAnswerer_->answered(bar.pid());
+}
+
+void XSession::settleStartingBars(E2eDesktop &desktop) const
+{
+    if (!tipAnswerer_)
+        return;
+    for (const auto &process : processes_) {
+        const qint64 pid = process->pid();
+        if (!tipAnswerer_->watching(pid))
+            continue;
+        QDeadlineTimer deadline(15000);
+        while (!tipAnswerer_->answered(pid) && !deadline.hasExpired() && process->running()) {
+            // Only the finished bar is up: its tip comes next. Any other window of the bar
+            // (a question, a notice, the data path) is what the input is for.
+            bool barUp = false;
+            bool other = false;
+            for (const XWindowInfo &w : desktop.listWindows()) {
+                if (!w.viewable || w.title.isEmpty() || desktop.windowPid(w.id) != pid)
+                    continue;
+                if (w.title.startsWith(QLatin1String("QorDock Pro V2.1")))
+                    barUp = true;
+                else if (w.title != StartupTipAnswerer::tipTitle())
+                    other = true;
+            }
+            if (!barUp || other)
+                break;
+            QThread::msleep(50);
+        }
+    }
 }
 
 ToolResult XSession::run(const QString &program, const QStringList &arguments,
                          int timeoutMs) const
 {
+    // A command for a bar waits, as input does, until the bar has answered its start-up tip.
+    if (desktop_ && arguments.contains(QLatin1String("--send-command")))
+        settleStartingBars(*desktop_);
     ToolResult result;
     result.command = program + " " + arguments.join(' ');
     QProcess process;

@@ -4,6 +4,7 @@
 // folders (never the machine's session bus). Everything it started is stopped when it ends.
 #include "tests/support/e2e_desktop.h"
 #include "tests/support/e2e_process.h"
+#include "tests/support/startup_tip_answerer.h"
 #include "tests/support/temp_env.h"
 
 #include <QProcessEnvironment>
@@ -56,8 +57,19 @@ public:
     qint64 serverPid() const { return server_ ? server_->pid() : 0; }
     qint64 windowManagerPid() const { return windowManager_ ? windowManager_->pid() : 0; }
 
-    // Starts a program on this desktop; the session owns it and stops it at the end.
+    // Starts a program on this desktop; the session owns it and stops it at the end. A bar
+    // (a program named qordock, started without a -- option) gets its start-up tip of the day
+    // answered when its settings say it shows one, unless answerStartupTips is off.
     E2eProcess &start(const QString &program, const QStringList &arguments = {});
+    bool answerStartupTips = true;
+    // Waits until the bar has answered its start-up tip (true at once when it shows none), or
+    // has ended.
+    bool waitForStartupTip(E2eProcess &bar, int timeoutMs = 15000);
+    // The session closed this bar's start-up tip.
+    bool startupTipAnswered(const E2eProcess &bar) const;
+    // Called before input or a --send-command is sent: while a bar whose start-up tip is due
+    // shows nothing else but itself, they wait for the tip to be answered.
+    void settleStartingBars(E2eDesktop &desktop) const;
     const std::vector<std::unique_ptr<E2eProcess>> &processes() const { return processes_; }
 
     // Runs a short helper program to its end, killed after timeoutMs.
@@ -82,5 +94,6 @@ private:
     std::unique_ptr<E2eProcess> windowManager_;
     std::unique_ptr<E2eDesktop> desktop_;
     std::vector<std::unique_ptr<E2eProcess>> processes_;
+    std::unique_ptr<StartupTipAnswerer> tipAnswerer_;
     int logCounter_ = 0;
 };

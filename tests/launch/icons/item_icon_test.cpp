@@ -187,3 +187,30 @@ TEST_F(ItemIconTest, ReloadingReplacesTheBuffersForTheCurrentDisplay)
     EXPECT_EQ(item->IconBitsPixel, 16);
     EXPECT_EQ(item->MaskBits.size(), 128u);
 }
+
+TEST_F(ItemIconTest, ClassicProgramItemsShowTheirInstalledCounterpartOrTheDefaultIcon)
+{
+    // Only this test's desktop entries, none of the machine's.
+    env.set("XDG_DATA_DIRS", env.root() + "/no-system-data");
+    const QString fileManagerIcon = pictureFile("pics/files.png", kGreen);
+    env.writeFile("data/applications/qdtest-files.desktop",
+                  ("[Desktop Entry]\nType=Application\nName=Files\nExec=true\nCategories=System;FileManager;\n"
+                   "Icon=" + fileManagerIcon + "\n").toUtf8());
+    struct Case {
+        const char *what;
+        QString theApp, iconPath;
+        int iconIndex;
+        QRgb colour;
+    };
+    const std::vector<Case> cases = {
+        {"the first-run Explorer", "EXPLORER.EXE", "EXPLORER.EXE", 1, kGreen},
+        {"without an icon path", "EXPLORER.EXE", "", 0, kGreen},
+        {"no paint program installed", "/Program Files/Accessories/MSPAINT.EXE",
+         "/Program Files/Accessories/MSPAINT.EXE", 0, kMagenta},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        BarItem *item = itemWith(c.theApp, c.iconPath, c.iconIndex);
+        EXPECT_EQ(centre(item), c.colour);
+    }
+}

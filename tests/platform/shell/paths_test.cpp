@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -107,6 +108,53 @@ TEST(PathFacts, FoldersEndInASlash)
     EXPECT_EQ(systemDirectory(), "/usr/bin/");
     EXPECT_TRUE(fontsDirectory().endsWith("/fonts/"));
     EXPECT_TRUE(desktopDirectory().endsWith('/'));
+}
+
+}  // namespace
+
+namespace {
+
+// The files that ship with the bar are found beside it (the build folder) or where an
+// installation puts them relative to its bin/ folder.
+TEST(ShippedFiles, BesideTheProgramThenTheInstalledLayout)
+{
+    struct Case {
+        const char *what;
+        QStringList files;        // below the prefix; "*" marks an executable
+        const char *tipsAt;       // expected, below the prefix
+        const char *companionAt;
+    };
+    const Case cases[] = {
+        {"build folder", {"bin/QorDock.tps", "bin/miniqor*"}, "bin/QorDock.tps", "bin/miniqor"},
+        {"installed", {"share/qordock/QorDock.tps", "libexec/miniqor*"}, "share/qordock/QorDock.tps",
+         "libexec/miniqor"},
+        {"packaged helper folder", {"libexec/qordock/miniqor*"}, "bin/QorDock.tps", "libexec/qordock/miniqor"},
+        {"beside wins", {"bin/QorDock.tps", "share/qordock/QorDock.tps", "bin/miniqor*", "libexec/miniqor*"},
+         "bin/QorDock.tps", "bin/miniqor"},
+        {"a companion that cannot run is passed over", {"bin/miniqor", "libexec/miniqor*"}, "bin/QorDock.tps",
+         "libexec/miniqor"},
+        {"nothing installed: the place beside the program", {}, "bin/QorDock.tps", "bin/miniqor"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir prefix;
+        ASSERT_TRUE(QDir().mkpath(prefix.path() + "/bin"));
+        for (QString file : c.files) {
+            const bool executable = file.endsWith('*');
+            file.remove('*');
+            const QString path = prefix.path() + "/" + file;
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            f.close();
+            if (executable)
+                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QString programDir = prefix.path() + "/bin/";
+        EXPECT_EQ(platform::shippedDataFile(programDir, "QorDock.tps"), prefix.path() + "/" + c.tipsAt);
+        EXPECT_EQ(platform::shippedHelperProgram(programDir, "miniqor"), prefix.path() + "/" + c.companionAt);
+    }
 }
 
 }  // namespace

@@ -106,6 +106,29 @@ TEST(WindowGeometry, TopMostIsTheStaysOnTopHint)
     w.DestroyWindow();
 }
 
+TEST(WindowGeometry, WindowsOwnedByATopMostOneStayAboveIt)
+{
+    RecordingWindow owner, owned, other;
+    ASSERT_TRUE(makeShown(owner, RECT{0, 0, 50, 50}));
+    ASSERT_TRUE(makeShown(other, RECT{60, 0, 110, 50}));
+    owner.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(makeShown(owned, RECT{10, 10, 40, 40}, kBarStyle, 0, &owner));
+    // In the topmost band with its owner, though not topmost itself.
+    EXPECT_TRUE(owned.widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(owned.IsTopMost());
+    EXPECT_FALSE(other.widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Raising the owner raises what it owns after it.
+    owner.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_TRUE(owned.IsWindowVisible());
+    // The band follows the owner.
+    owner.SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_FALSE(owned.widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(owned.IsWindowVisible());
+    owned.DestroyWindow();
+    other.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 TEST(WindowGeometry, MinimisedWindowsReportMinus32000AndRestoreExactly)
 {
     RecordingWindow w;

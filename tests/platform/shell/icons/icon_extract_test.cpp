@@ -272,3 +272,57 @@ TEST(ResourceIcon, TheProgramsIconsAreSharpAtEverySize)
     EXPECT_TRUE(platform::resourceIcon(platform::ResId::of(4242)).isNull());
     EXPECT_TRUE(platform::resourceIcon(platform::ResId::of("PAGE")).isNull());   // a bitmap
 }
+
+namespace {
+
+TEST_F(IconExtractTest, AClassicProgramThatIsNotHereShowsItsInstalledCounterpart)
+{
+    installTheme();
+    env.writeFile("data/icons/hicolor/scalable/apps/help-browser.svg",
+                  QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+                             "<rect width=\"48\" height=\"48\" fill=\"#0a0b0c\"/></svg>"));
+    const QRgb own = qRgb(210, 20, 30);
+    const QString png = env.writeFile("pics/files.png", imageBytes(solidImage(32, own), "PNG"));
+    env.writeFile("data/applications/qdtest-files.desktop",
+                  ("[Desktop Entry]\nType=Application\nName=Files\nExec=true\nCategories=System;FileManager;\n"
+                   "Icon=" + png + "\n").toUtf8());
+    env.writeFile("data/applications/qdtest-edit.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Edit\nExec=true\nCategories=Utility;TextEditor;\n"
+                  "Icon=qdtest-app\n");
+    env.writeFile("data/applications/qdtest-calc.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Calc\nExec=true\nCategories=Utility;Calculator;\n"
+                  "Icon=qdtest-not-there\n");
+    env.writeFile("data/applications/qdtest-hidden-game.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Cards\nExec=true\nCategories=Game;CardGame;\n"
+                  "NoDisplay=true\nIcon=qdtest-app\n");
+
+    struct Case {
+        const char *file;
+        int index;
+        std::optional<QRgb> colour;   // nullopt: no icon
+    };
+    const Case cases[] = {
+        {"EXPLORER.EXE", 1, own},                                   // an absolute icon path
+        {"explorer", 0, own},
+        {"C:\\WINDOWS\\NOTEPAD.EXE", 0, kThemeAppColour},           // a theme name
+        {"SYSEDIT.EXE", 0, kThemeAppColour},
+        {"/Program Files/Accessories/WORDPAD.EXE", 0, kThemeAppColour},   // no word processor
+        {"REGEDIT.EXE", 0, kThemeAppColour},
+        {"WINHELP.EXE", 0, qRgb(10, 11, 12)},
+        {"CALC.EXE", 0, std::nullopt},                              // its icon is not in the theme
+        {"SOL.EXE", 0, std::nullopt},                               // the only card game is hidden
+        {"/Program Files/Accessories/MSPAINT.EXE", 0, std::nullopt},   // nothing installed
+        {"NOTEPAD.EXE", -2, std::nullopt},                          // a resource id: not a counterpart's
+        {"NOTEPAD2.EXE", 0, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const ExtractedIcon r = ExtractIcon(c.file, c.index);
+        ASSERT_EQ(r.found(), c.colour.has_value());
+        if (c.colour)
+            EXPECT_EQ(at32(r.icon).pixel(16, 16), *c.colour);
+    }
+    EXPECT_EQ(ExtractIcon("EXPLORER.EXE", -1).count, 1);
+}
+
+}  // namespace

@@ -209,3 +209,41 @@ TEST(ModelessDialog, EndDialogHidesIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The tip dialog's shape: a check box that the template disables and the initialisation
+// enables, a plain push button, and the default button.
+class EnablingDialog : public RecordingDialog {
+public:
+    using RecordingDialog::RecordingDialog;
+    BOOL OnInitDialog() override
+    {
+        RecordingDialog::OnInitDialog();
+        GetDlgItem(1001)->EnableWindow(true);
+        return TRUE;
+    }
+};
+
+TEST(DialogFocus, GoesToTheFirstTabStopAsTheInitialisationLeftIt)
+{
+    EnablingDialog dialog(dialogTemplate({
+        control("Button", 1001, "&Show", 7, 100, 100, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED),
+        control("Button", 1002, "&Next", 110, 100, 50, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP),
+        control("Button", IDOK, "&Close", 165, 100, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP),
+    }));
+    QWidget *focused = nullptr;
+    QWidget *checkBox = nullptr;
+    HookScope hook([&](Dialog &d) {
+        focused = d.widget()->focusWidget();
+        checkBox = d.GetDlgItem(1001)->widget();
+        // Enter on the check box is the default button, not the next push button.
+        press(focused, Qt::Key_Return);
+        return -1;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(dialog.received(1002, BN_CLICKED));
+    EXPECT_TRUE(focused && focused == checkBox);
+}
+
+}  // namespace
