@@ -82,6 +82,21 @@ void installKeyFilter()
 
 }  // namespace
 
+ControlTemplate controlTemplate(const QString &cls, int id, const QString &text, int x, int y, int cx, int cy,
+                                DWORD style)
+{
+    ControlTemplate c;
+    c.className = cls;
+    c.id = id;
+    c.text = text;
+    c.x = x;
+    c.y = y;
+    c.cx = cx;
+    c.cy = cy;
+    c.style = WS_CHILD | WS_VISIBLE | style;
+    return c;
+}
+
 struct Dialog::Private {
     std::optional<DialogTemplate> tmpl;
     Window *owner = nullptr;

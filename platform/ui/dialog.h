@@ -18,6 +18,10 @@
 
 namespace platform {
 
+// A visible child control of a template built in code; style adds to WS_CHILD | WS_VISIBLE.
+ControlTemplate controlTemplate(const QString &cls, int id, const QString &text, int x, int y, int cx, int cy,
+                                DWORD style);
+
 class Dialog : public Window {
 public:
     // The template is looked up in resources() when the dialog is made; a template that does

@@ -138,21 +138,6 @@ private:
     bool topmost_;
 };
 
-ControlTemplate controlLine(const QString &cls, int id, const QString &text, int x, int y, int cx, int cy,
-                            DWORD style)
-{
-    ControlTemplate c;
-    c.className = cls;
-    c.id = id;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.style = WS_CHILD | WS_VISIBLE | style;
-    return c;
-}
-
 }  // namespace
 
 DialogTemplate messageBoxTemplate(const MessageBoxRequest &request, bool withIcon)
@@ -196,16 +181,16 @@ DialogTemplate messageBoxTemplate(const MessageBoxRequest &request, bool withIco
     t.cy = buttonsY + buttonH + margin;
 
     if (withIcon)
-        t.controls.push_back(controlLine(QStringLiteral("Static"), kIconId, QString(), margin, margin, iconW,
+        t.controls.push_back(controlTemplate(QStringLiteral("Static"), kIconId, QString(), margin, margin, iconW,
                                          iconH, SS_ICON));
-    t.controls.push_back(controlLine(QStringLiteral("Static"), kTextId, request.text, textX, textY, textW, textH,
+    t.controls.push_back(controlTemplate(QStringLiteral("Static"), kTextId, request.text, textX, textY, textW, textH,
                                      SS_LEFT | SS_NOPREFIX));
     const size_t defaultIndex =
         (request.flags & MB_DEFBUTTON3) ? 2 : (request.flags & MB_DEFBUTTON2) ? 1 : 0;
     int x = (t.cx - buttonsW) / 2;
     for (size_t i = 0; i < choices.size(); ++i) {
         const DWORD kind = i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-        t.controls.push_back(controlLine(QStringLiteral("Button"), choices[i].id,
+        t.controls.push_back(controlTemplate(QStringLiteral("Button"), choices[i].id,
                                          QString::fromLatin1(choices[i].text), x, buttonsY, buttonW,
                                          buttonH, kind | WS_TABSTOP | (i == 0 ? WS_GROUP : 0)));
         x += buttonW + gap;

@@ -67,7 +67,7 @@ TEST(Accelerators, InstalledTableTranslatesBeforeTheFocusedControl)
     Note note;
     ASSERT_TRUE(note.create());
     note.ShowWindow(SW_SHOW);
-    ControlTemplate editTemplate = control("Edit", 999, "", 0, 0, 100, 50, ES_MULTILINE | ES_WANTRETURN);
+    ControlTemplate editTemplate = controlTemplate("Edit", 999, "", 0, 0, 100, 50, ES_MULTILINE | ES_WANTRETURN);
     auto edit = Control::Create(editTemplate, &note, QRect(0, 0, 200, 100), QFont());
     ASSERT_NE(edit, nullptr);
     AcceleratorTable::install(&note, std::make_shared<AcceleratorTable>(notesTable()));

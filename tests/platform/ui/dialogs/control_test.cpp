@@ -44,10 +44,10 @@ void clickAt(QWidget *widget, QPoint at)
 TEST_F(ControlTest, NotificationsReachOnCommandWithIdAndCode)
 {
     make({
-        control("Button", 3, "Up", 4, 4, 50, 14, BS_PUSHBUTTON),
-        control("Edit", 1384, "", 4, 24, 100, 12, WS_BORDER),
-        control("Listbox", 1382, "", 4, 40, 100, 60, LBS_NOTIFY | WS_BORDER),
-        control("Combobox", 1342, "", 110, 4, 100, 80, CBS_DROPDOWN),
+        controlTemplate("Button", 3, "Up", 4, 4, 50, 14, BS_PUSHBUTTON),
+        controlTemplate("Edit", 1384, "", 4, 24, 100, 12, WS_BORDER),
+        controlTemplate("Listbox", 1382, "", 4, 40, 100, 60, LBS_NOTIFY | WS_BORDER),
+        controlTemplate("Combobox", 1342, "", 110, 4, 100, 80, CBS_DROPDOWN),
     });
     Control *button = dialog->GetDlgItem(3);
     button->Click();
@@ -83,14 +83,14 @@ TEST_F(ControlTest, NotificationsReachOnCommandWithIdAndCode)
 TEST_F(ControlTest, ButtonStatesFollowTheirKind)
 {
     make({
-        control("Button", 10, "Auto", 4, 4, 80, 10, BS_AUTOCHECKBOX),
-        control("Button", 11, "Manual", 4, 16, 80, 10, BS_CHECKBOX),
-        control("Button", 20, "Minimized", 4, 30, 80, 10, BS_AUTORADIOBUTTON | WS_GROUP),
-        control("Button", 21, "Normal", 4, 42, 80, 10, BS_AUTORADIOBUTTON),
-        control("Button", 22, "Maximized", 4, 54, 80, 10, BS_AUTORADIOBUTTON),
-        control("Button", 30, "Low", 100, 30, 80, 10, BS_AUTORADIOBUTTON | WS_GROUP),
-        control("Button", 31, "High", 100, 42, 80, 10, BS_AUTORADIOBUTTON),
-        control("Button", 40, "Off", 100, 60, 80, 14, BS_PUSHBUTTON | WS_DISABLED),
+        controlTemplate("Button", 10, "Auto", 4, 4, 80, 10, BS_AUTOCHECKBOX),
+        controlTemplate("Button", 11, "Manual", 4, 16, 80, 10, BS_CHECKBOX),
+        controlTemplate("Button", 20, "Minimized", 4, 30, 80, 10, BS_AUTORADIOBUTTON | WS_GROUP),
+        controlTemplate("Button", 21, "Normal", 4, 42, 80, 10, BS_AUTORADIOBUTTON),
+        controlTemplate("Button", 22, "Maximized", 4, 54, 80, 10, BS_AUTORADIOBUTTON),
+        controlTemplate("Button", 30, "Low", 100, 30, 80, 10, BS_AUTORADIOBUTTON | WS_GROUP),
+        controlTemplate("Button", 31, "High", 100, 42, 80, 10, BS_AUTORADIOBUTTON),
+        controlTemplate("Button", 40, "Off", 100, 60, 80, 14, BS_PUSHBUTTON | WS_DISABLED),
     });
     dialog->GetDlgItem(10)->Click();
     EXPECT_EQ(dialog->IsDlgButtonChecked(10), BST_CHECKED);
@@ -127,7 +127,7 @@ class ListOps : public ControlTest, public ::testing::WithParamInterface<ListCas
 
 TEST_P(ListOps, SortedInsertFindAndText)
 {
-    make({control(GetParam().cls, 50, "", 4, 4, 120, 80, GetParam().style)});
+    make({controlTemplate(GetParam().cls, 50, "", 4, 4, 120, 80, GetParam().style)});
     Control *list = dialog->GetDlgItem(50);
     struct Add {
         const char *text;
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, ListOps,
 
 TEST_F(ControlTest, ComboHistoryKeepsTheTypedText)
 {
-    make({control("Combobox", 1342, "", 4, 4, 150, 100, CBS_DROPDOWN | CBS_AUTOHSCROLL)});
+    make({controlTemplate("Combobox", 1342, "", 4, 4, 150, 100, CBS_DROPDOWN | CBS_AUTOHSCROLL)});
     Control *combo = dialog->GetDlgItem(1342);
     combo->SetWindowText("typed");
     dialog->commands.clear();
@@ -214,7 +214,7 @@ TEST_F(ControlTest, DirListsFilesFoldersAndDrives)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     QDir(folder.path()).mkdir("sub");
-    make({control("Listbox", 60, "", 4, 4, 120, 80, LBS_SORT), control("Listbox", 61, "", 130, 4, 100, 80, 0)});
+    make({controlTemplate("Listbox", 60, "", 4, 4, 120, 80, LBS_SORT), controlTemplate("Listbox", 61, "", 130, 4, 100, 80, 0)});
     Control *list = dialog->GetDlgItem(60);
     EXPECT_NE(list->Dir(0, folder.path() + "/*.txt"), LB_ERR);
     EXPECT_NE(list->Dir(DDL_DIRECTORY | DDL_EXCLUSIVE, folder.path() + "/*.*"), LB_ERR);
@@ -236,8 +236,8 @@ TEST_F(ControlTest, DirListsFilesFoldersAndDrives)
 TEST_F(ControlTest, MultiLineTextUsesCrLfAndLimits)
 {
     make({
-        control("Edit", 999, "", 4, 4, 200, 60, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL),
-        control("Edit", 1372, "", 4, 70, 100, 12, ES_AUTOHSCROLL | ES_UPPERCASE),
+        controlTemplate("Edit", 999, "", 4, 4, 200, 60, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL),
+        controlTemplate("Edit", 1372, "", 4, 70, 100, 12, ES_AUTOHSCROLL | ES_UPPERCASE),
     });
     Control *note = dialog->GetDlgItem(999);
     dialog->commands.clear();
@@ -259,7 +259,7 @@ TEST_F(ControlTest, MultiLineTextUsesCrLfAndLimits)
 
 TEST_F(ControlTest, NumbersReadAsGetDlgItemIntReadsThem)
 {
-    make({control("Edit", 70, "", 4, 4, 100, 12, 0)});
+    make({controlTemplate("Edit", 70, "", 4, 4, 100, 12, 0)});
     struct Case {
         const char *text;
         BOOL isSigned;
@@ -298,9 +298,9 @@ namespace {
 // must still reach the control under it, whichever was made first.
 TEST_F(ControlTest, ClicksPassThroughAGroupBoxToTheControlsItFrames)
 {
-    make({control("EDIT", 1300, "", 14, 15, 150, 12, ES_AUTOHSCROLL | WS_TABSTOP),
-          control("BUTTON", 1385, "&Application Path", 7, 4, 220, 28, BS_GROUPBOX),
-          control("BUTTON", 1386, "Below", 7, 60, 220, 40, BS_GROUPBOX)});
+    make({controlTemplate("EDIT", 1300, "", 14, 15, 150, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+          controlTemplate("BUTTON", 1385, "&Application Path", 7, 4, 220, 28, BS_GROUPBOX),
+          controlTemplate("BUTTON", 1386, "Below", 7, 60, 220, 40, BS_GROUPBOX)});
     QWidget *edit = dialog->GetDlgItem(1300)->widget();
     QWidget *frame = dialog->GetDlgItem(1385)->widget();
     ASSERT_NE(edit, nullptr);

@@ -11,21 +11,6 @@ namespace dialog_test {
 
 using namespace platform;
 
-inline ControlTemplate control(const QString &cls, int id, const QString &text, int x, int y, int cx, int cy,
-                               DWORD style)
-{
-    ControlTemplate c;
-    c.className = cls;
-    c.id = id;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.style = WS_CHILD | WS_VISIBLE | style;
-    return c;
-}
-
 inline DialogTemplate dialogTemplate(std::vector<ControlTemplate> controls, int cx = 220, int cy = 120,
                                      DWORD extraStyle = 0)
 {

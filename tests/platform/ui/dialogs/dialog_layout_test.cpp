@@ -83,7 +83,7 @@ TEST(DialogTemplate, ControlsAreMadeByClassAndFoundById)
     std::vector<ControlTemplate> controls;
     int id = 100;
     for (const ClassCase &c : cases) {
-        controls.push_back(control(c.cls, id, "x", 4, 4 + 8 * (id - 100), 40, 8, c.style));
+        controls.push_back(controlTemplate(c.cls, id, "x", 4, 4 + 8 * (id - 100), 40, 8, c.style));
         ++id;
     }
     Dialog dialog(dialogTemplate(controls));
@@ -104,10 +104,10 @@ TEST(DialogTemplate, ControlsAreMadeByClassAndFoundById)
 TEST(DialogTemplate, RectanglesFollowTheMeasuredBaseUnits)
 {
     const std::vector<ControlTemplate> controls = {
-        control("Edit", 1384, "", 13, 23, 135, 12, WS_BORDER | ES_AUTOHSCROLL),
-        control("Button", IDOK, "OK", 164, 12, 50, 14, BS_DEFPUSHBUTTON),
-        control("Listbox", 1382, "", 13, 58, 135, 82, LBS_NOTIFY | WS_BORDER),
-        control("Combobox", 1342, "", 7, 30, 149, 100, CBS_DROPDOWN),
+        controlTemplate("Edit", 1384, "", 13, 23, 135, 12, WS_BORDER | ES_AUTOHSCROLL),
+        controlTemplate("Button", IDOK, "OK", 164, 12, 50, 14, BS_DEFPUSHBUTTON),
+        controlTemplate("Listbox", 1382, "", 13, 58, 135, 82, LBS_NOTIFY | WS_BORDER),
+        controlTemplate("Combobox", 1342, "", 7, 30, 149, 100, CBS_DROPDOWN),
     };
     DialogTemplate t = dialogTemplate(controls, 220, 165);
     t.pointSize = 7;
@@ -147,8 +147,8 @@ TEST(DialogTemplate, RectanglesFollowTheMeasuredBaseUnits)
 TEST(DialogTemplate, CaptionStyleAndStates)
 {
     Dialog dialog(dialogTemplate({
-        control("Button", 10, "Hidden", 4, 4, 40, 14, 0),
-        control("Button", 11, "Disabled", 4, 20, 40, 14, WS_DISABLED),
+        controlTemplate("Button", 10, "Hidden", 4, 4, 40, 14, 0),
+        controlTemplate("Button", 11, "Disabled", 4, 20, 40, 14, WS_DISABLED),
     }));
     ASSERT_TRUE(dialog.Create());
     EXPECT_EQ(dialog.GetWindowText(), "Test Dialog");
@@ -199,11 +199,11 @@ TEST(DialogPlacement, CentredOverTheOwnerUnlessPlacedOrCentredOnScreen)
 TEST(DialogTemplate, MnemonicsAsInWindows)
 {
     Dialog dialog(dialogTemplate({
-        control("Static", -1, "&Name:", 4, 4, 40, 8, SS_LEFT),
-        control("Edit", 20, "", 50, 4, 80, 12, WS_TABSTOP | WS_BORDER),
-        control("Static", -1, "Fish && Chips", 4, 20, 60, 8, SS_LEFT),
-        control("Static", -1, "A&B", 4, 30, 60, 8, SS_LEFT | SS_NOPREFIX),
-        control("Button", 21, "Save && E&xit", 4, 44, 60, 14, BS_PUSHBUTTON),
+        controlTemplate("Static", -1, "&Name:", 4, 4, 40, 8, SS_LEFT),
+        controlTemplate("Edit", 20, "", 50, 4, 80, 12, WS_TABSTOP | WS_BORDER),
+        controlTemplate("Static", -1, "Fish && Chips", 4, 20, 60, 8, SS_LEFT),
+        controlTemplate("Static", -1, "A&B", 4, 30, 60, 8, SS_LEFT | SS_NOPREFIX),
+        controlTemplate("Button", 21, "Save && E&xit", 4, 44, 60, 14, BS_PUSHBUTTON),
     }));
     ASSERT_TRUE(dialog.Create());
     const std::vector<Control *> all = dialog.controls();
@@ -221,13 +221,13 @@ TEST(DialogTemplate, MnemonicsAsInWindows)
 TEST(DialogTemplate, RunTimeControlsGoWhereTheyAreAsked)
 {
     Dialog dialog(dialogTemplate({
-        control("Button", 1385, "", 6, 6, 200, 80, BS_GROUPBOX),
-        control("Button", IDOK, "OK", 160, 100, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
+        controlTemplate("Button", 1385, "", 6, 6, 200, 80, BS_GROUPBOX),
+        controlTemplate("Button", IDOK, "OK", 160, 100, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
     }));
     ASSERT_TRUE(dialog.Create());
     Control *frame = dialog.GetDlgItem(1385);
     const QPoint offset = frame->geometry().topLeft();
-    Control *page = dialog.CreateControl(control("Edit", 1300, "page", 4, 10, 100, 12, WS_TABSTOP), offset, frame);
+    Control *page = dialog.CreateControl(controlTemplate("Edit", 1300, "page", 4, 10, 100, 12, WS_TABSTOP), offset, frame);
     ASSERT_NE(page, nullptr);
     RECT units{4, 10, 104, 22};
     dialog.MapDialogRect(&units);

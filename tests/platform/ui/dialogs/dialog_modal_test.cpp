@@ -14,9 +14,9 @@ namespace {
 DialogTemplate promptTemplate(DWORD editStyle = ES_AUTOHSCROLL)
 {
     return dialogTemplate({
-        control("Edit", 1304, "", 7, 17, 149, 13, WS_BORDER | WS_TABSTOP | editStyle),
-        control("Button", IDOK, "OK", 173, 6, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
-        control("Button", IDCANCEL, "Cancel", 173, 24, 50, 14, BS_PUSHBUTTON | WS_TABSTOP),
+        controlTemplate("Edit", 1304, "", 7, 17, 149, 13, WS_BORDER | WS_TABSTOP | editStyle),
+        controlTemplate("Button", IDOK, "OK", 173, 6, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
+        controlTemplate("Button", IDCANCEL, "Cancel", 173, 24, 50, 14, BS_PUSHBUTTON | WS_TABSTOP),
     }, 232, 54);
 }
 
@@ -124,7 +124,7 @@ TEST_P(ModalKeys, KeysInARealModalLoop)
     DialogTemplate t = promptTemplate(c.editStyle);
     if (c.defaultId != IDOK) {
         t.controls[1].style = (t.controls[1].style & ~BS_TYPEMASK) | BS_PUSHBUTTON;
-        t.controls.push_back(control("Button", c.defaultId, "Other", 173, 40, 50, 14, BS_DEFPUSHBUTTON));
+        t.controls.push_back(controlTemplate("Button", c.defaultId, "Other", 173, 40, 50, 14, BS_DEFPUSHBUTTON));
     }
     class Ending : public PromptDialog {
     public:
@@ -228,9 +228,9 @@ public:
 TEST(DialogFocus, GoesToTheFirstTabStopAsTheInitialisationLeftIt)
 {
     EnablingDialog dialog(dialogTemplate({
-        control("Button", 1001, "&Show", 7, 100, 100, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED),
-        control("Button", 1002, "&Next", 110, 100, 50, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP),
-        control("Button", IDOK, "&Close", 165, 100, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP),
+        controlTemplate("Button", 1001, "&Show", 7, 100, 100, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED),
+        controlTemplate("Button", 1002, "&Next", 110, 100, 50, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP),
+        controlTemplate("Button", IDOK, "&Close", 165, 100, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP),
     }));
     QWidget *focused = nullptr;
     QWidget *checkBox = nullptr;

@@ -60,7 +60,7 @@ QImage paintList(Control *list)
 
 TEST(OwnerDraw, FixedListIsMeasuredOnceAndDrawnByTheOwner)
 {
-    IconListDialog dialog(dialogTemplate({control("Listbox", 1605, "", 4, 4, 200, 100,
+    IconListDialog dialog(dialogTemplate({controlTemplate("Listbox", 1605, "", 4, 4, 200, 100,
                                                    LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_BORDER)}));
     ASSERT_TRUE(dialog.Create());
     dialog.ShowWindow(SW_SHOW);
@@ -108,7 +108,7 @@ TEST(OwnerDraw, FixedListIsMeasuredOnceAndDrawnByTheOwner)
 
 TEST(OwnerDraw, VariableListMeasuresEachItem)
 {
-    IconListDialog dialog(dialogTemplate({control("Listbox", 1605, "", 4, 4, 200, 100,
+    IconListDialog dialog(dialogTemplate({controlTemplate("Listbox", 1605, "", 4, 4, 200, 100,
                                                    LBS_OWNERDRAWVARIABLE | WS_BORDER)}));
     ASSERT_TRUE(dialog.Create());
     dialog.ShowWindow(SW_SHOW);
@@ -125,7 +125,7 @@ TEST(OwnerDraw, VariableListMeasuresEachItem)
 
 TEST(OwnerDraw, OwnerDrawnButtonAsksOnEveryPaint)
 {
-    IconListDialog dialog(dialogTemplate({control("Button", 1629, "", 4, 4, 40, 20, BS_OWNERDRAW)}));
+    IconListDialog dialog(dialogTemplate({controlTemplate("Button", 1629, "", 4, 4, 40, 20, BS_OWNERDRAW)}));
     ASSERT_TRUE(dialog.Create());
     dialog.ShowWindow(SW_SHOW);
     Control *button = dialog.GetDlgItem(1629);

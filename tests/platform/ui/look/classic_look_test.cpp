@@ -63,20 +63,6 @@ void press(QWidget *target, int key, const QString &text = {})
     QApplication::sendEvent(target, &up);
 }
 
-ControlTemplate line(const QString &cls, int id, const QString &text, int x, int y, int cx, int cy, DWORD style)
-{
-    ControlTemplate c;
-    c.className = cls;
-    c.id = id;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    c.style = WS_CHILD | WS_VISIBLE | style;
-    return c;
-}
-
 QImage picture(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 TEST_F(ClassicLook, MenusAreGreyWithARaisedDoubleEdge)
@@ -188,9 +174,9 @@ TEST_F(ClassicLook, DialogControlsAreSunkenWhiteFieldsOnTheGreyFace)
     t.pointSize = 8;
     t.faceName = "MS Sans Serif";
     t.controls = {
-        line("Edit", 10, "text", 7, 7, 100, 13, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
-        line("Listbox", 11, "", 7, 25, 100, 40, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP),
-        line("Button", IDOK, "OK", 110, 7, 45, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
+        controlTemplate("Edit", 10, "text", 7, 7, 100, 13, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
+        controlTemplate("Listbox", 11, "", 7, 25, 100, 40, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP),
+        controlTemplate("Button", IDOK, "OK", 110, 7, 45, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
     };
     QImage edit, list;
     Dialog::setModalHook([&](Dialog &d) {
