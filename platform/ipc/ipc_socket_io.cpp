@@ -101,42 +101,45 @@ Connect connectTo(const QString &path, Socket &socket, Clock::time_point deadlin
     return Connect::Ok;
 }
 
-bool writeAll(int fd, const void *data, std::size_t size, Clock::time_point deadline)
+namespace {
+
+// Moves size bytes through step (one send or recv of what is left), waiting on the deadline
+// whenever the socket is not ready.
+template <typename Step>
+bool transferAll(int fd, short events, std::size_t size, Clock::time_point deadline, Step step)
 {
-    auto bytes = static_cast<const unsigned char *>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = step(done, size - done);
         if (n > 0) {
-            bytes += n;
-            size -= std::size_t(n);
+            done += std::size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLOUT, deadline))
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, events, deadline))
             continue;
         return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool writeAll(int fd, const void *data, std::size_t size, Clock::time_point deadline)
+{
+    auto bytes = static_cast<const unsigned char *>(data);
+    return transferAll(fd, POLLOUT, size, deadline, [&](std::size_t done, std::size_t left) {
+        return ::send(fd, bytes + done, left, MSG_NOSIGNAL);
+    });
+}
+
 bool readAll(int fd, void *data, std::size_t size, Clock::time_point deadline)
 {
     auto bytes = static_cast<unsigned char *>(data);
-    while (size > 0) {
-        const ssize_t n = ::recv(fd, bytes, size, 0);
-        if (n > 0) {
-            bytes += n;
-            size -= std::size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd, POLLIN, deadline))
-            continue;
-        return false;
-    }
-    return true;
+    return transferAll(fd, POLLIN, size, deadline, [&](std::size_t done, std::size_t left) {
+        return ::recv(fd, bytes + done, left, 0);
+    });
 }
 
 std::optional<uid_t> peerUid(int fd)
