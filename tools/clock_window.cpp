@@ -11,7 +11,7 @@
 #include "platform/gdi/stock_objects.h"
 #include "platform/system/time_format.h"
 #include "platform/ui/menu.h"
-#include "tools/tool_background.h"
+#include "tools/tool_window.h"
 
 #include <QLocale>
 #include <cmath>
@@ -129,18 +129,14 @@ void drawSecondHand(DeviceContext &dc, int length, int d, int degrees)
     dc.SelectObject(old);
 }
 
-ClockWindow::ClockWindow(BarWindow *parentBar) : parent(parentBar)
+ClockWindow::ClockWindow(BarWindow *parentBar) : ToolWindow(parentBar)
 {
     readTime();
     lastChime_ = clockNow();
     lastChime_.setTime(QTime(lastChime_.time().hour(), lastChime_.time().minute()));
     refit = 1;
     const AppState &s = *appState;
-    CreateEx(0, QStringLiteral("QorDock"), WS_CHILD | WS_VISIBLE,
-             RECT{0, 0, s.cellWidth + 6, s.cellHeight + 6}, parentBar);
-    ModifyStyleEx(GetExStyle(), 0);
-    ModifyStyle(GetStyle(), WS_CHILD | WS_VISIBLE);
-    SetClassBackground(s.toolWindowBackground);
+    createToolWindow(RECT{0, 0, s.cellWidth + 6, s.cellHeight + 6});
     setClockRepaint([this](bool erase) { Invalidate(erase); });
 }
 
@@ -218,13 +214,6 @@ void ClockWindow::drawDial(DeviceContext &dc)
     drawHand(dc, 200, 4, minute / 2 + hour * 30);
     drawHand(dc, 400, 8, minute * 6);
     drawSecondHand(dc, 400, 8, second * 6);
-}
-
-BOOL ClockWindow::OnEraseBkgnd(DeviceContext &dc)
-{
-    if (eraseWithBarPicture(this, dc))
-        return 1;
-    return Window::OnEraseBkgnd(dc);
 }
 
 void ClockWindow::OnMouseMove(UINT, int, int)

@@ -3,7 +3,7 @@
 // line with the short date under it (dateFormat 3) or as an analog dial, draws the time in red
 // while the launch notice is on, chimes when the bar's chime setting asks for it, and offers
 // help, the bar menu and the preferences from the mouse.
-#include "platform/ui/window.h"
+#include "tools/tool_window.h"
 #include "platform/win_types.h"
 
 #include <QDateTime>
@@ -17,14 +17,13 @@ class DeviceContext;
 class Font;
 }  // namespace platform
 
-class ClockWindow : public platform::Window {
+class ClockWindow : public ToolWindow {
 public:
     explicit ClockWindow(BarWindow *parent);
     ~ClockWindow() override;
 
     void PostNcDestroy() override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(platform::DeviceContext &dc) override;
     void OnMouseMove(UINT flags, int x, int y) override;
     void OnRButtonDown(UINT flags, int x, int y) override;
     void OnLButtonDblClk(UINT flags, int x, int y) override;
@@ -34,7 +33,6 @@ public:
     // chimed yet (the poll calls this every two seconds).
     void CheckChime(const QDateTime &now);
 
-    BarWindow *parent = nullptr;
     int second = 0;
     int minute = 0;
     int hour = 0;   // modulo 12

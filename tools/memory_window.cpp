@@ -10,8 +10,7 @@
 #include "platform/gdi/stock_objects.h"
 #include "tools/draw_gauge.h"
 #include "tools/resource_window.h"
-#include "tools/tool_background.h"
-#include "tools/window_list.h"
+#include "tools/tool_window.h"
 
 #include <algorithm>
 
@@ -54,14 +53,10 @@ double freeShare(uint64_t avail, uint64_t total)
     return std::min(1.0, double(avail) / double(total));
 }
 
-MemoryWindow::MemoryWindow(BarWindow *parentBar) : parent(parentBar)
+MemoryWindow::MemoryWindow(BarWindow *parentBar) : ToolWindow(parentBar)
 {
     const AppState &s = *appState;
-    CreateEx(0, QStringLiteral("QorDock"), WS_CHILD | WS_VISIBLE,
-             RECT{2 * s.cellWidth + 12, 0, 3 * s.cellWidth + 18, s.cellHeight + 6}, parentBar);
-    ModifyStyleEx(GetExStyle(), 0);
-    ModifyStyle(GetStyle(), WS_CHILD | WS_VISIBLE);
-    SetClassBackground(s.toolWindowBackground);
+    createToolWindow(RECT{2 * s.cellWidth + 12, 0, 3 * s.cellWidth + 18, s.cellHeight + 6});
     windowMenu = Menu::CreatePopupMenu();
 }
 
@@ -141,13 +136,6 @@ void MemoryWindow::OnPaint()
         dc.SelectObject(oldFont);
 }
 
-BOOL MemoryWindow::OnEraseBkgnd(DeviceContext &dc)
-{
-    if (eraseWithBarPicture(this, dc))
-        return 1;
-    return Window::OnEraseBkgnd(dc);
-}
-
 void MemoryWindow::OnMouseMove(UINT, int, int)
 {
     if (appState->showTitles != 2 && appState->showTitles != 3)
@@ -161,10 +149,7 @@ void MemoryWindow::OnMouseMove(UINT, int, int)
 
 void MemoryWindow::OnRButtonDown(UINT, int x, int y)
 {
-    POINT p{x, y};
-    ClientToScreen(&p);
-    fillWindowMenu(windowMenu.get());
-    windowMenu->TrackPopupMenu(TPM_RIGHTBUTTON, p.x, p.y, appState->barWindow);
+    trackWindowMenu(windowMenu.get(), x, y);
 }
 
 void MemoryWindow::OnLButtonDblClk(UINT, int, int)

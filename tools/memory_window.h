@@ -5,7 +5,7 @@
 // right click and System Information on a double click.
 #include "platform/system/memory_status.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/window.h"
+#include "tools/tool_window.h"
 #include "platform/win_types.h"
 
 #include <functional>
@@ -13,14 +13,13 @@
 
 class BarWindow;
 
-class MemoryWindow : public platform::Window {
+class MemoryWindow : public ToolWindow {
 public:
     explicit MemoryWindow(BarWindow *parent);
     ~MemoryWindow() override;
 
     void PostNcDestroy() override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(platform::DeviceContext &dc) override;
     void OnMouseMove(UINT flags, int x, int y) override;
     void OnRButtonDown(UINT flags, int x, int y) override;
     void OnLButtonDblClk(UINT flags, int x, int y) override;
@@ -29,7 +28,6 @@ public:
     // other size the whole window with erasing.
     void refreshMemoryTool();
 
-    BarWindow *parent = nullptr;
     std::unique_ptr<platform::Menu> windowMenu;
 };
 

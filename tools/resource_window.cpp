@@ -12,8 +12,7 @@
 #include "platform/gdi/stock_objects.h"
 #include "tools/memory_window.h"
 #include "tools/resource_tracker_dialog.h"
-#include "tools/tool_background.h"
-#include "tools/window_list.h"
+#include "tools/tool_window.h"
 
 #include <atomic>
 #include <cstring>
@@ -48,7 +47,7 @@ void checkToolWarning(int level, double value, BOOL &armed)
         armed = 1;
 }
 
-ResourceWindow::ResourceWindow(BarWindow *parentBar) : parent(parentBar)
+ResourceWindow::ResourceWindow(BarWindow *parentBar) : ToolWindow(parentBar)
 {
     const uint32_t reply = queryCompanion();
     userPercent = BYTE(reply & 0xFF);
@@ -59,11 +58,7 @@ ResourceWindow::ResourceWindow(BarWindow *parentBar) : parent(parentBar)
     gdiBefore = gdiAfter = gdiPercent;
     memoryBefore = memoryAfter = freeMemory(toolMemoryStatus());
     const AppState &s = *appState;
-    CreateEx(0, QStringLiteral("QorDock"), WS_CHILD | WS_VISIBLE,
-             RECT{0, 0, s.cellWidth + 6, s.cellHeight + 6}, parentBar);
-    ModifyStyleEx(GetExStyle(), 0);
-    ModifyStyle(GetStyle(), WS_CHILD | WS_VISIBLE);
-    SetClassBackground(s.toolWindowBackground);
+    createToolWindow(RECT{0, 0, s.cellWidth + 6, s.cellHeight + 6});
     windowMenu = Menu::CreatePopupMenu();
     ++liveResourceTools;
 }
@@ -153,13 +148,6 @@ void ResourceWindow::OnPaint()
         dc.SelectObject(oldFont);
 }
 
-BOOL ResourceWindow::OnEraseBkgnd(DeviceContext &dc)
-{
-    if (eraseWithBarPicture(this, dc))
-        return 1;
-    return Window::OnEraseBkgnd(dc);
-}
-
 void ResourceWindow::OnMouseMove(UINT, int, int)
 {
     if (appState->showTitles != 2 && appState->showTitles != 3)
@@ -174,10 +162,7 @@ void ResourceWindow::OnMouseMove(UINT, int, int)
 
 void ResourceWindow::OnRButtonDown(UINT, int x, int y)
 {
-    POINT p{x, y};
-    ClientToScreen(&p);
-    fillWindowMenu(windowMenu.get());
-    windowMenu->TrackPopupMenu(TPM_RIGHTBUTTON, p.x, p.y, appState->barWindow);
+    trackWindowMenu(windowMenu.get(), x, y);
 }
 
 void ResourceWindow::OnLButtonDblClk(UINT, int, int)

@@ -4,7 +4,7 @@
 // warns once when their average falls below the warning level, and opens the window list on a
 // right click and the Resource Tracker on a double click.
 #include "platform/ui/menu.h"
-#include "platform/ui/window.h"
+#include "tools/tool_window.h"
 #include "platform/win_types.h"
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 class BarWindow;
 
-class ResourceWindow : public platform::Window {
+class ResourceWindow : public ToolWindow {
 public:
     explicit ResourceWindow(BarWindow *parent);
     ~ResourceWindow() override;
@@ -22,12 +22,10 @@ public:
 
     void PostNcDestroy() override;
     void OnPaint() override;
-    BOOL OnEraseBkgnd(platform::DeviceContext &dc) override;
     void OnMouseMove(UINT flags, int x, int y) override;
     void OnRButtonDown(UINT flags, int x, int y) override;
     void OnLButtonDblClk(UINT flags, int x, int y) override;
 
-    BarWindow *parent = nullptr;
     // Tracker: free memory (available RAM and free swap) at the last reset and now.
     uint64_t memoryBefore = 0;
     uint64_t memoryAfter = 0;
