@@ -5,7 +5,6 @@
 #include "items/bar_item.h"
 #include "launch/icon_cache.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -143,13 +142,3 @@ void BM_Load500ItemsFromCache(benchmark::State &state)
 BENCHMARK(BM_Load500ItemsFromCache)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

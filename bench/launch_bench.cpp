@@ -8,7 +8,6 @@
 #include "launch/process_tracker.h"
 #include "platform/shell/process_handle.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -115,13 +114,3 @@ void BM_LaunchAgainstPosixSpawn(benchmark::State &state)
 BENCHMARK(BM_LaunchAgainstPosixSpawn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_env.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -195,13 +194,3 @@ void BM_LoadSettings500Items(benchmark::State &state)
 BENCHMARK(BM_LoadSettings500Items)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
