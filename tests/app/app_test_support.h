@@ -126,6 +126,16 @@ protected:
             appState->bars.back()->DestroyWindow();
         appState->barWindow = nullptr;
     }
+    // The next start: the bars closed, a fresh state with a new main bar, the settings read.
+    void restart()
+    {
+        closeBars();
+        delete appState;
+        appState = new AppState;
+        resetGlobals();
+        appState->barWindow = new BarWindow(0, FALSE);
+        loadSettings();
+    }
     BarWindow *bar() const { return appState->barWindow; }
 
     TempEnv env;

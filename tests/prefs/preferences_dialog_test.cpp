@@ -692,12 +692,7 @@ TEST_F(Preferences, SmallIconsGiveCellsOf24AndAfterARestartOf26)
     EXPECT_EQ(appState->iconPixels, 24);
 
     // The next start reads the same setting by the start-up rule.
-    closeBars();
-    delete appState;
-    appState = new AppState;
-    apptest::resetGlobals();
-    appState->barWindow = new BarWindow(0, FALSE);
-    loadSettings();
+    restart();
     EXPECT_EQ(appState->iconSize, 1);
     EXPECT_EQ(appState->cellWidth, 2 * border + 26);
     EXPECT_EQ(appState->iconPixels, 24);

@@ -36,10 +36,8 @@ protected:
     void SetUp() override
     {
         BarLayoutTest::SetUp();
-        appState->dataPath = env.root() + "/data/";
-        QDir().mkpath(appState->dataPath);
         bar()->MainGroupName = QStringLiteral("Main");
-        bar()->ShowWindow(SW_SHOWNORMAL);
+        showWithDataFolder();
         // The bar's own Program Manager stays out of these tests.
         ensureBuiltinProgmanService();
         platform::registerBuiltinDdeService("PROGMAN", {});

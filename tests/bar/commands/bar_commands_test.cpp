@@ -28,10 +28,8 @@ protected:
     void SetUp() override
     {
         BarLayoutTest::SetUp();
-        appState->dataPath = env.root() + "/data/";
-        QDir().mkpath(appState->dataPath);
         appState->confirmExit = 0;
-        bar()->ShowWindow(SW_SHOWNORMAL);
+        showWithDataFolder();
         savedStarting = launchServices().starting;
         launchServices().starting = [this](const QString &program, int, bool) {
             launched << QFileInfo(program).fileName();

@@ -22,10 +22,8 @@ protected:
     void SetUp() override
     {
         BarLayoutTest::SetUp();
-        appState->dataPath = env.root() + "/data/";
-        QDir().mkpath(appState->dataPath);
         bar()->MainGroupName = QStringLiteral("Main");
-        bar()->ShowWindow(SW_SHOWNORMAL);
+        showWithDataFolder();
     }
 
     BarItem *program(const QString &name, BYTE belongsTo = 0)

@@ -20,10 +20,8 @@ protected:
     {
         bartest::BarLayoutTest::SetUp();
         env.set("XDG_DATA_DIRS", env.root() + "/no-system-data");
-        appState->dataPath = env.root() + "/data/";
-        QDir().mkpath(appState->dataPath);
         appState->confirmExit = 0;
-        bar()->ShowWindow(SW_SHOWNORMAL);
+        showWithDataFolder();
     }
 
     // An executable script below the temporary root.

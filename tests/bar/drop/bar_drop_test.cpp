@@ -350,15 +350,7 @@ TEST_F(BarDrop, AFileDroppedOnAPopupBarIsMirroredIntoItsGroupOnTheMainBar)
     drop(popup, Drop{{tool}});
 
     ASSERT_EQ(popup->Items.size(), 1u);
-    BarItem *added = popup->Items[0];
-    EXPECT_EQ(added->BelongsTo, 0);
-    EXPECT_EQ(added->Shown, 1);
-    BarItem *mirror = added->Source;
-    ASSERT_NE(mirror, nullptr);
-    EXPECT_EQ(mirror->Owner, bar());
-    EXPECT_EQ(mirror->BelongsTo, 3);
-    EXPECT_EQ(mirror->Source, added);
-    EXPECT_EQ(mirror->TheApp, tool);
+    bartest::expectMirroredOnMainBar(popup->Items[0], 3, tool);
     EXPECT_EQ(savedItemCount(), 2);   // the group item and the mirror
 }
 

@@ -35,9 +35,7 @@ protected:
         appState->singleLClick = 0;
         appState->singleRClick = 0;
         // Drops save everything: into this test's own data folder.
-        appState->dataPath = env.root() + "/data/";
-        QDir().mkpath(appState->dataPath);
-        bar()->ShowWindow(SW_SHOWNORMAL);
+        showWithDataFolder();
         launched.clear();
         savedStarting = launchServices().starting;
         // Nothing is started for real: each start is noted and refused by a missing program.

@@ -54,9 +54,7 @@ protected:
         BarLayoutTest::SetUp();
         MoveLatch = 0;
         appState->showTitles = 0;
-        appState->dataPath = env.root() + "/data/";
-        QDir().mkpath(appState->dataPath);
-        bar()->ShowWindow(SW_SHOWNORMAL);
+        showWithDataFolder();
         QCoreApplication::processEvents();
         savedServices = launchServices();
         launchServices().starting = [this](const QString &program, int, bool) {

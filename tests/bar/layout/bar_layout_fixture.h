@@ -7,6 +7,7 @@
 #include "items/bar_item.h"
 #include "tests/app/app_test_support.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -32,6 +33,20 @@ inline QStringList itemNames(const BarWindow *bar)
 inline BarItem *addGroup(BarWindow *bar, BYTE group, const QString &name, BYTE belongsTo = 0)
 {
     return addItem(bar, QStringLiteral("QORGROUP"), belongsTo, group, name);
+}
+
+// An item added on a popup bar of group: shown there, and mirrored by an item of that group on
+// the main bar that runs program.
+inline void expectMirroredOnMainBar(BarItem *added, BYTE group, const QString &program)
+{
+    EXPECT_EQ(added->BelongsTo, 0);
+    EXPECT_EQ(added->Shown, 1);
+    BarItem *mirror = added->Source;
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(mirror->Owner, appState->barWindow);
+    EXPECT_EQ(mirror->BelongsTo, group);
+    EXPECT_EQ(mirror->Source, added);
+    EXPECT_EQ(mirror->TheApp, program);
 }
 
 class BarLayoutTest : public apptest::BarFixture {
@@ -67,6 +82,13 @@ protected:
         RECT r;
         bar()->GetWindowRect(&r);
         return r;
+    }
+    // The bar shown, with a data folder in the test's own environment.
+    void showWithDataFolder()
+    {
+        appState->dataPath = env.root() + "/data/";
+        QDir().mkpath(appState->dataPath);
+        bar()->ShowWindow(SW_SHOWNORMAL);
     }
     void addItems(int n, BYTE belongsTo = 0)
     {

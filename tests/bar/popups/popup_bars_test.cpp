@@ -23,10 +23,8 @@ protected:
     void SetUp() override
     {
         BarLayoutTest::SetUp();
-        appState->dataPath = env.root() + "/data/";
-        QDir().mkpath(appState->dataPath);
         appState->confirmExit = 0;
-        bar()->ShowWindow(SW_SHOWNORMAL);
+        showWithDataFolder();
     }
 
     BarItem *item(const QString &name, BYTE belongsTo, BarWindow *on = nullptr)
@@ -314,12 +312,7 @@ TEST_F(PopupBars, SavingWithAPopupOpenAndLoadingReopensItAtItsRectangle)
     EXPECT_EQ(barsValue->type, DWORD(REG_SZ));
     EXPECT_EQ(barsValue->data, QByteArray("\x03", 1));
 
-    closeBars();
-    delete appState;
-    appState = new AppState;
-    apptest::resetGlobals();
-    appState->barWindow = new BarWindow(0, FALSE);
-    loadSettings();
+    restart();
 
     BarWindow *reopened = BarWindow::FindPopupBar(3);
     ASSERT_NE(reopened, nullptr);
@@ -405,15 +398,7 @@ TEST_F(PopupBars, ANewItemConfirmedOnAPopupBarIsMirroredIntoItsGroupOnTheMainBar
     popup->SendMessage(WM_COMMAND, 40020);
 
     ASSERT_EQ(names(popup), (QStringList{"A", "Added"}));
-    BarItem *added = popup->Items[1];
-    EXPECT_EQ(added->BelongsTo, 0);
-    EXPECT_EQ(added->Shown, 1);
-    BarItem *mirror = added->Source;
-    ASSERT_NE(mirror, nullptr);
-    EXPECT_EQ(mirror->Owner, bar());
-    EXPECT_EQ(mirror->BelongsTo, 3);
-    EXPECT_EQ(mirror->Source, added);
-    EXPECT_EQ(mirror->TheApp, program);
+    expectMirroredOnMainBar(popup->Items[1], 3, program);
     EXPECT_EQ(names(bar()), (QStringList{"A", "Tools", "Added"}));
     EXPECT_EQ(apptest::userValue("NumApps")->data, apptest::dwordBytes(3));   // saved with it
 }
