@@ -13,11 +13,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 bool isBlack(QRgb p)
 {
     return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40;

@@ -21,11 +21,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 const char *const kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 
 bool darkAt(const QImage &image, int x, int y)
@@ -76,12 +71,7 @@ protected:
     {
         ASSERT_TRUE(startBarAnsweringFirstStart()) << text(desktop().describeWindows());
         E2eProcess &first = *session().processes().back();
-        const ToolResult sent = session().run(program("qordock"), {"--send-command", "40014"}, 20000);
-        ASSERT_TRUE(sent.ok()) << text(sent.describe());
-        const auto question = desktop().findWindow("QorDock", 10000);
-        ASSERT_TRUE(question) << text(desktop().describeWindows());
-        ASSERT_TRUE(desktop().activate(*question));
-        ASSERT_TRUE(desktop().key("alt+y"));
+        ASSERT_NO_FATAL_FAILURE(closeBarAnsweringYes());
         ASSERT_TRUE(first.waitForExit(15000)) << text(first.describe());
 
         const QString file = session().env().root() + "/settings.reg";

@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 std::optional<platform::RemoteWindow> waitForCompanion(bool present, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -43,12 +38,7 @@ TEST_F(CompanionEndToEnd, StartsWithTheBarAnswersAndLeavesWithIt)
     EXPECT_EQ(reply >> 24, 0u);
 
     // Close the bar from its own menu command; it asks first.
-    const ToolResult sent = session().run(program("qordock"), {"--send-command", "40014"}, 20000);
-    ASSERT_TRUE(sent.ok()) << text(sent.describe());
-    const auto question = desktop().findWindow("QorDock", 10000);
-    ASSERT_TRUE(question) << text(desktop().describeWindows());
-    ASSERT_TRUE(desktop().activate(*question));
-    ASSERT_TRUE(desktop().key("alt+y"));
+    ASSERT_NO_FATAL_FAILURE(closeBarAnsweringYes());
     const std::optional<int> exit = bar.waitForExit(15000);
     ASSERT_TRUE(exit) << text(bar.describe());
     EXPECT_EQ(*exit, 0);

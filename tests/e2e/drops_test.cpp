@@ -13,11 +13,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 class DropsE2e : public E2eTest {
 protected:
     void SetUp() override

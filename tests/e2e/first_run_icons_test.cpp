@@ -13,8 +13,6 @@
 
 namespace {
 
-std::string text(const QString &s) { return s.toStdString(); }
-
 using FirstRunIcons = E2eTest;
 
 TEST_F(FirstRunIcons, TheExplorerItemShowsTheFileManagersIconAndStartsIt)

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 const QString barTitle = "QorDock Pro V2.1";
 
 struct ExportedKey {

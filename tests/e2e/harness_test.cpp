@@ -15,11 +15,6 @@ namespace {
 
 const QString red = "#ff0000";
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 // Alive means running: a zombie nobody reaped yet has stopped.
 bool alive(qint64 pid)
 {

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 const QString kBarTitle = QRegularExpression::escape("QorDock Pro V2.1");
 const QString kOtherTitle = "Someone Else";
 

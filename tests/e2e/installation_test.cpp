@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string text(const QString &s) { return s.toStdString(); }
-
 using Installation = E2eTest;
 
 TEST_F(Installation, AStagedCopyHasEverythingInPlaceAndStartsWithItsOwnTips)
@@ -89,12 +87,7 @@ TEST_F(Installation, AStagedCopyHasEverythingInPlaceAndStartsWithItsOwnTips)
               QFileInfo(stage + "/libexec/miniqor").canonicalFilePath());
 
     // Closing saves the tip position: it moved on, so the installed tips file was read.
-    const ToolResult sent = session().run(installedBar, {"--send-command", "40014"}, 20000);
-    ASSERT_TRUE(sent.ok()) << text(sent.describe());
-    const auto question = desktop().findWindow("QorDock", 10000);
-    ASSERT_TRUE(question) << text(desktop().describeWindows());
-    ASSERT_TRUE(desktop().activate(*question));
-    ASSERT_TRUE(desktop().key("alt+y"));
+    ASSERT_NO_FATAL_FAILURE(closeBarAnsweringYes(installedBar));
     ASSERT_TRUE(bar.waitForExit(15000)) << text(bar.describe());
     const QString exported = session().env().root() + "/after.reg";
     const ToolResult result = session().run(installedBar, {"--export-registry", exported}, 20000);

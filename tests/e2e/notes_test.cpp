@@ -16,11 +16,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 class NotesEndToEnd : public E2eTest {
 protected:
     QString dataFolder() { return session().env().home() + "/qordock-data/"; }

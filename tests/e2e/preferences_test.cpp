@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 class PreferencesEndToEnd : public E2eTest {
 protected:
     QString shotFolder()

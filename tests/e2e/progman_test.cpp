@@ -13,11 +13,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 using ProgmanE2e = E2eTest;
 
 QString writeProgram(const TempEnv &env, const QString &name)

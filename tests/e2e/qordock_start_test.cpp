@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 const QString barTitle = "QorDock Pro V2.1";
 
 QStringList filesBelow(const QString &folder)

@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 using SendCommandEndToEnd = E2eTest;
 
 TEST_F(SendCommandEndToEnd, ReachesTheRunningBar)

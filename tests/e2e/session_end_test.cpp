@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 // MainRect of an exported settings file: left, top, right, bottom.
 std::optional<QRect> exportedMainRect(const QString &exported)
 {

@@ -10,11 +10,6 @@
 
 namespace {
 
-std::string text(const QString &s)
-{
-    return s.toStdString();
-}
-
 const QString kBarTitle = QRegularExpression::escape("QorDock Pro V2.1");
 const QString kSettingsSection =
     "[HKEY_CURRENT_USER\\Software\\QOR Applications by Corvalen\\QorDock]";

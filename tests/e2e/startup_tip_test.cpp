@@ -10,8 +10,6 @@
 
 namespace {
 
-std::string text(const QString &s) { return s.toStdString(); }
-
 const QString kTip = "Tip of the Day";
 const QString kBarTitle = QRegularExpression::escape("QorDock Pro V2.1");
 

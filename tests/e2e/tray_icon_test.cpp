@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string text(const QString &s) { return s.toStdString(); }
-
 class TrayIconEndToEnd : public E2eTest {
 protected:
     void SetUp() override

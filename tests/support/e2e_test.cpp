@@ -61,6 +61,17 @@ std::optional<XWindowId> E2eTest::startBarAnsweringFirstStart()
     return barWindow;
 }
 
+void E2eTest::closeBarAnsweringYes(const QString &barProgram)
+{
+    const QString bar = barProgram.isEmpty() ? program("qordock") : barProgram;
+    const ToolResult sent = session().run(bar, {"--send-command", "40014"}, 20000);
+    ASSERT_TRUE(sent.ok()) << text(sent.describe());
+    const auto question = desktop().findWindow("QorDock", 10000);
+    ASSERT_TRUE(question) << text(desktop().describeWindows());
+    ASSERT_TRUE(desktop().activate(*question));
+    ASSERT_TRUE(desktop().key("alt+y"));
+}
+
 QString E2eTest::program(const QString &name)
 {
     return QStringLiteral(QD_BIN_DIR) + "/" + name;

@@ -9,11 +9,16 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+inline std::string text(const QString &s)
+{
+    return s.toStdString();
 }
 
 class E2eTest : public ::testing::Test {
@@ -29,6 +34,9 @@ protected:
     // the tip of the day closed); the bar's window, or nothing when it did not appear within
     // 15 seconds.
     std::optional<XWindowId> startBarAnsweringFirstStart();
+    // Sends the running bar its Exit command (through barProgram, this build's qordock when
+    // empty) and answers Yes to the question it asks first.
+    void closeBarAnsweringYes(const QString &barProgram = {});
 
     // A program of this build (qordock, miniqor), by its file name.
     static QString program(const QString &name);
