@@ -40,7 +40,7 @@ const char *fileNamePart(const QString &path)
     return intoScratch(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
-const char *trimText(const QString &text)
+QString trimSpaces(const QString &text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -48,7 +48,12 @@ const char *trimText(const QString &text)
         ++begin;
     while (end > begin && text[end - 1] == QLatin1Char(' '))
         --end;
-    return intoScratch(text.mid(begin, end - begin));
+    return text.mid(begin, end - begin);
+}
+
+const char *trimText(const QString &text)
+{
+    return intoScratch(trimSpaces(text));
 }
 
 int findCharFrom(const QString &text, QChar ch, int from)

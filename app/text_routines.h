@@ -10,6 +10,8 @@ const char *leftText(const QString &text, int length);
 const char *fileNamePart(const QString &path);
 // Without leading and trailing spaces.
 const char *trimText(const QString &text);
+// The same as a QString, leaving the scratch buffer alone.
+QString trimSpaces(const QString &text);
 
 // 1-based position of the first ch at or after the 0-based from; 0 when none.
 int findCharFrom(const QString &text, QChar ch, int from);

@@ -1,22 +1,12 @@
 #include "progman/progman_answers.h"
 
+#include "app/text_routines.h"
 #include "items/item_paths.h"
 #include "launch/item_properties_dialog.h"
 
 #include <climits>
 
 namespace {
-
-QString trimSpaces(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 const QString quoteComma = QStringLiteral("\",");
 

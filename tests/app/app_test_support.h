@@ -6,6 +6,7 @@
 #include "bar/bar_window.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_key.h"
+#include "tests/support/qstring_print.h"
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_env.h"
 
@@ -14,11 +15,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace apptest {
 

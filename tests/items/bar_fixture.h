@@ -5,16 +5,12 @@
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
 #include "platform/ui/hot_key_service.h"
+#include "tests/support/qstring_print.h"
 #include "tests/support/temp_env.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class BarFixture : public ::testing::Test {
 protected:

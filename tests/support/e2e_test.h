@@ -2,6 +2,7 @@
 // The fixture of end-to-end tests: each test gets its own X session (skipped with the reason
 // when the machine cannot have one). When a test fails, a screenshot of its desktop and the
 // output of its programs are kept in the build's test output folder.
+#include "tests/support/qstring_print.h"
 #include "tests/support/x_session.h"
 
 #include <QString>
@@ -11,11 +12,7 @@
 #include <ostream>
 #include <string>
 
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+// A QString as failure-message text.
 inline std::string text(const QString &s)
 {
     return s.toStdString();

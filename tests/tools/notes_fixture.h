@@ -2,6 +2,7 @@
 // A fresh application state with a data folder of its own, for the notes tests.
 #include "app/app_state.h"
 #include "tests/support/notes_file_bytes.h"
+#include "tests/support/qstring_print.h"
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_env.h"
 #include "tools/note_window.h"
@@ -13,11 +14,6 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class NotesTest : public ::testing::Test {
 protected:

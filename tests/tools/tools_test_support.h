@@ -1,17 +1,13 @@
 #pragma once
 // A fresh application state whose program directory holds the tips file the test writes.
 #include "app/app_state.h"
+#include "tests/support/qstring_print.h"
 #include "tests/support/temp_env.h"
 
 #include <QByteArray>
 #include <QString>
 #include <gtest/gtest.h>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class ToolsTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "platform/shell/opener_recording.h"
 #include "platform/ui/hot_key_service.h"
 #include "tests/platform/shell/launch/launch_test_support.h"
+#include "tests/support/qstring_print.h"
 #include "tests/support/scripted_responder.h"
 #include "tests/support/temp_env.h"
 
@@ -19,11 +20,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class RecordingBar : public BarWindow {
 public:
