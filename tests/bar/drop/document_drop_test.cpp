@@ -17,16 +17,8 @@ public:
     void run()
     {
         SetUp();
-        env.set("XDG_DATA_DIRS", "/usr/share");
-        env.unset("XDG_CURRENT_DESKTOP");
-        env.unset("DBUS_SESSION_BUS_ADDRESS");
         editor = launchtest::writeRecorder(env, "bin/editor", env.root() + "/editor.out");
-        env.writeFile("data/applications/qd-test-editor.desktop",
-                      ("[Desktop Entry]\nType=Application\nName=Test Editor\nExec=" + editor
-                       + " %f\nMimeType=text/plain;\n")
-                          .toUtf8());
-        env.writeFile("config/mimeapps.list",
-                      "[Default Applications]\ntext/plain=qd-test-editor.desktop\n");
+        launchtest::installTextHandler(env, editor);
         document = env.writeFile("docs/A.TXT", "words\n");
 
         aDocumentWithAnAssociationBecomesAnItem();

@@ -20,16 +20,8 @@ public:
 
     void documentRunsItsAssociatedProgram()
     {
-        env.set("XDG_DATA_DIRS", "/usr/share");
-        env.unset("XDG_CURRENT_DESKTOP");
-        env.unset("DBUS_SESSION_BUS_ADDRESS");
         const QString editor = recorder("editor");
-        env.writeFile("data/applications/qd-test-editor.desktop",
-                      ("[Desktop Entry]\nType=Application\nName=Test Editor\nExec=" + editor
-                       + " %f\nMimeType=text/plain;\n")
-                          .toUtf8());
-        env.writeFile("config/mimeapps.list",
-                      "[Default Applications]\ntext/plain=qd-test-editor.desktop\n");
+        launchtest::installTextHandler(env, editor);
         const QString doc = env.writeFile("docs/A.TXT", "words\n");
         BarItem *it = item(doc, env.root(), "-p 'x y'");
 

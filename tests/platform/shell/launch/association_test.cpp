@@ -16,29 +16,12 @@ using namespace launchtest;
 
 namespace {
 
-// A text-editor entry in the user's applications folder that runs a recorder, made the default
-// for text/plain in the user's mimeapps.list.
-QString installTextHandler(TempEnv &env, const QString &recorder)
-{
-    env.set("XDG_DATA_DIRS", "/usr/share");  // the shared MIME database, and no other entries
-    env.unset("XDG_CURRENT_DESKTOP");
-    env.unset("DBUS_SESSION_BUS_ADDRESS");
-    const QString entry = env.writeFile(
-        "data/applications/qd-test-editor.desktop",
-        ("[Desktop Entry]\nType=Application\nName=Test Editor\nExec=" + recorder
-         + " --open %f\nMimeType=text/plain;\n")
-            .toUtf8());
-    env.writeFile("config/mimeapps.list",
-                  "[Default Applications]\ntext/plain=qd-test-editor.desktop\n");
-    return entry;
-}
-
 void documentOpensWithTheAssociatedProgramBody()
 {
     TempEnv env;
     const QString out = env.root() + "/record";
     const QString recorder = writeRecorder(env, "bin/recorder", out, 1);
-    installTextHandler(env, recorder);
+    installTextHandler(env, recorder + " --open");
     const QString doc = env.writeFile("docs/read me.txt", "plain words\n");
     ShellExecuteRequest request;
     request.file = doc;
@@ -60,7 +43,7 @@ void findExecutableThroughTheAssociationBody()
 {
     TempEnv env;
     const QString recorder = writeRecorder(env, "bin/recorder", env.root() + "/record");
-    const QString entry = installTextHandler(env, recorder);
+    const QString entry = installTextHandler(env, recorder + " --open");
     const QString doc = env.writeFile("a.txt", "text\n");
     const Association found = findExecutable(doc);
     EXPECT_TRUE(found.found());

@@ -31,6 +31,23 @@ inline QString writeRecorder(const TempEnv &env, const QString &relativePath,
     return path;
 }
 
+// A text-editor entry in the user's applications folder whose Exec is command followed by %f,
+// made the default for text/plain in the user's mimeapps.list; returns the entry's path.
+inline QString installTextHandler(TempEnv &env, const QString &command)
+{
+    env.set("XDG_DATA_DIRS", "/usr/share");  // the shared MIME database, and no other entries
+    env.unset("XDG_CURRENT_DESKTOP");
+    env.unset("DBUS_SESSION_BUS_ADDRESS");
+    const QString entry = env.writeFile(
+        "data/applications/qd-test-editor.desktop",
+        ("[Desktop Entry]\nType=Application\nName=Test Editor\nExec=" + command
+         + " %f\nMimeType=text/plain;\n")
+            .toUtf8());
+    env.writeFile("config/mimeapps.list",
+                  "[Default Applications]\ntext/plain=qd-test-editor.desktop\n");
+    return entry;
+}
+
 // Waits (up to 10 s) until the recorder's file is complete and returns its lines; empty when it
 // never came.
 inline QStringList waitForRecord(const QString &outputPath, int timeoutMs = 10000)
