@@ -181,18 +181,18 @@ DialogTemplate messageBoxTemplate(const MessageBoxRequest &request, bool withIco
     t.cy = buttonsY + buttonH + margin;
 
     if (withIcon)
-        t.controls.push_back(controlTemplate(QStringLiteral("Static"), kIconId, QString(), margin, margin, iconW,
-                                         iconH, SS_ICON));
-    t.controls.push_back(controlTemplate(QStringLiteral("Static"), kTextId, request.text, textX, textY, textW, textH,
-                                     SS_LEFT | SS_NOPREFIX));
+        t.controls.push_back(controlTemplate(QStringLiteral("Static"), kIconId, QString(), margin, margin,
+                                             iconW, iconH, SS_ICON));
+    t.controls.push_back(controlTemplate(QStringLiteral("Static"), kTextId, request.text, textX, textY, textW,
+                                         textH, SS_LEFT | SS_NOPREFIX));
     const size_t defaultIndex =
         (request.flags & MB_DEFBUTTON3) ? 2 : (request.flags & MB_DEFBUTTON2) ? 1 : 0;
     int x = (t.cx - buttonsW) / 2;
     for (size_t i = 0; i < choices.size(); ++i) {
         const DWORD kind = i == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
         t.controls.push_back(controlTemplate(QStringLiteral("Button"), choices[i].id,
-                                         QString::fromLatin1(choices[i].text), x, buttonsY, buttonW,
-                                         buttonH, kind | WS_TABSTOP | (i == 0 ? WS_GROUP : 0)));
+                                             QString::fromLatin1(choices[i].text), x, buttonsY, buttonW,
+                                             buttonH, kind | WS_TABSTOP | (i == 0 ? WS_GROUP : 0)));
         x += buttonW + gap;
     }
     return t;

@@ -61,7 +61,7 @@ QImage paintList(Control *list)
 TEST(OwnerDraw, FixedListIsMeasuredOnceAndDrawnByTheOwner)
 {
     IconListDialog dialog(dialogTemplate({controlTemplate("Listbox", 1605, "", 4, 4, 200, 100,
-                                                   LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_BORDER)}));
+                                                           LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_BORDER)}));
     ASSERT_TRUE(dialog.Create());
     dialog.ShowWindow(SW_SHOW);
     ASSERT_EQ(dialog.measured.size(), 1u);
@@ -109,7 +109,7 @@ TEST(OwnerDraw, FixedListIsMeasuredOnceAndDrawnByTheOwner)
 TEST(OwnerDraw, VariableListMeasuresEachItem)
 {
     IconListDialog dialog(dialogTemplate({controlTemplate("Listbox", 1605, "", 4, 4, 200, 100,
-                                                   LBS_OWNERDRAWVARIABLE | WS_BORDER)}));
+                                                           LBS_OWNERDRAWVARIABLE | WS_BORDER)}));
     ASSERT_TRUE(dialog.Create());
     dialog.ShowWindow(SW_SHOW);
     Control *list = dialog.GetDlgItem(1605);
