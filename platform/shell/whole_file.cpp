@@ -27,10 +27,15 @@ FileRead readFileStart(const QString &path, qint64 maxBytes)
         result.error = EISDIR;
         return result;
     }
-    // One byte more than wanted tells whether the file goes on.
-    QByteArray buffer(maxBytes + 1, '\0');
+    // One byte more than wanted tells whether the file goes on. The buffer starts at the
+    // file's size (the limit is far larger than most files) and grows if the file does.
+    const qint64 limit = maxBytes + 1;
+    const qint64 size = st.st_size > 0 ? qint64(st.st_size) + 1 : 4096;
+    QByteArray buffer(std::min(limit, size), '\0');
     qint64 got = 0;
-    while (got < buffer.size()) {
+    while (got < limit) {
+        if (got == buffer.size())
+            buffer.resize(std::min(limit, 2 * buffer.size()));
         const ssize_t n = ::read(fd, buffer.data() + got, size_t(buffer.size() - got));
         if (n < 0 && errno == EINTR)
             continue;

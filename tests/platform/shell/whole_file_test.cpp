@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace platform;
 
@@ -43,6 +44,26 @@ TEST(WholeFile, ReadingGivesTheStartAndSaysWhetherMoreFollows)
     }
     EXPECT_EQ(readFileStart(env.root() + "/missing", 10).error, ENOENT);
     EXPECT_EQ(readFileStart(env.root(), 10).error, EISDIR);
+}
+
+// A file whose size says nothing of its contents (a pipe, a file that grows while it is read)
+// is still read up to the limit.
+TEST(WholeFile, ReadingAPipeGoesOnPastItsStatedSize)
+{
+    TempEnv env;
+    const QString fifo = env.root() + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray sent = QByteArray(10000, 'x') + "end";
+    std::thread writer([&] {
+        QFile f(fifo);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(sent);
+    });
+    const FileRead whole = readFileStart(fifo, 20000);
+    writer.join();
+    EXPECT_EQ(whole.error, 0);
+    EXPECT_EQ(whole.bytes, sent);
+    EXPECT_FALSE(whole.truncated);
 }
 
 TEST(WholeFile, ReplacingKeepsPermissionsFollowsLinksAndLeavesNoTemporaryFile)

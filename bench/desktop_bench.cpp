@@ -1,6 +1,11 @@
-// Start-up: from exec to a mapped bar window, against a bare Qt window started the same way,
-// on a private Xvfb desktop with openbox. Each repetition starts both, one after the other, so
-// that both see the same machine; the figure is the bar's time, "ratio" the bar over the floor.
+// The real programs on a private Xvfb desktop with openbox, against a bare Qt window started
+// the same way.
+// - Start-up: from exec to a mapped bar window. Each repetition starts both, one after the
+//   other, so that both see the same machine; the figure is the bar's time, "ratio" the bar
+//   over the floor.
+// - Idle: the bar with its clock, resource and memory tools and the two-second poll of its
+//   companion, left alone (QD_IDLE_SECONDS, default 60): processor time a minute of the bar and
+//   of the companion, and the bar's resident memory over the bare window's.
 #include "tests/support/x_session.h"
 
 #include <QCoreApplication>
@@ -10,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -118,7 +124,67 @@ public:
         return ms;
     }
 
+    // Starts path, waits for its window, lets it settle and then idle for seconds; the
+    // processor time (ms) it and its companion used meanwhile and its resident memory (KiB).
+    struct Idle {
+        double cpuMs = -1, companionCpuMs = -1, rssKiB = -1;
+    };
+    Idle idle(const QString &path, const QString &title, int seconds)
+    {
+        Idle out;
+        E2eProcess &process = session_->start(path);
+        if (!session_->desktop().findWindow(title, 15000)) {
+            process.kill(5000);
+            return out;
+        }
+        QThread::msleep(3000);   // the companion is found and asked, the first paints are done
+        const qint64 companion = childNamed(process.pid(), "miniqor");
+        const double before = cpuMs(process.pid());
+        const double companionBefore = companion ? cpuMs(companion) : 0;
+        QThread::msleep(ulong(seconds) * 1000);
+        out.cpuMs = cpuMs(process.pid()) - before;
+        out.companionCpuMs = companion ? cpuMs(companion) - companionBefore : 0;
+        out.rssKiB = residentKiB(process.pid());
+        process.kill(5000);
+        return out;
+    }
+
 private:
+    static QByteArray procFile(qint64 pid, const char *name)
+    {
+        QFile f(QString("/proc/%1/%2").arg(pid).arg(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static double cpuMs(qint64 pid)
+    {
+        const QByteArray stat = procFile(pid, "stat");
+        const QList<QByteArray> f = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 13)
+            return 0;
+        return double(f[11].toLongLong() + f[12].toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }
+    static double residentKiB(qint64 pid)
+    {
+        for (const QByteArray &line : procFile(pid, "status").split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble();
+        return -1;
+    }
+    static qint64 childNamed(qint64 parent, const QByteArray &name)
+    {
+        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+            bool ok = false;
+            const qint64 pid = entry.toLongLong(&ok);
+            if (!ok)
+                continue;
+            const QByteArray stat = procFile(pid, "stat");
+            const QList<QByteArray> f = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (f.size() > 1 && f[1].toLongLong() == parent && procFile(pid, "comm").trimmed() == name)
+                return pid;
+        }
+        return 0;
+    }
+
     std::unique_ptr<XSession> session_;
     QString error_;
 };
@@ -167,6 +233,33 @@ void BM_StartupToMappedBar(benchmark::State &state)
 BENCHMARK(BM_StartupToMappedBar)
     ->ArgName("items")->Arg(0)->Arg(500)
     ->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_IdleBarWithToolsAndPoll(benchmark::State &state)
+{
+    StartupDesktop &desktop = desktopFor(0);
+    if (!desktop.error().isEmpty()) {
+        state.SkipWithError(desktop.error().toStdString().c_str());
+        return;
+    }
+    const QByteArray secondsText = qgetenv("QD_IDLE_SECONDS");
+    const int seconds = secondsText.isEmpty() ? 60 : std::max(5, secondsText.toInt());
+    for (auto _ : state) {
+        const auto bare = desktop.idle(program("bare_qt_window"), "Bare Qt Window", seconds);
+        const auto bar = desktop.idle(program("qordock"), StartupDesktop::barTitle(), seconds);
+        if (bare.rssKiB < 0 || bar.rssKiB < 0) {
+            state.SkipWithError("a window did not show");
+            return;
+        }
+        const double perMinute = 60.0 / seconds;
+        state.counters["bar_cpu_ms_per_min"] = bar.cpuMs * perMinute;
+        state.counters["companion_cpu_ms_per_min"] = bar.companionCpuMs * perMinute;
+        state.counters["bare_cpu_ms_per_min"] = bare.cpuMs * perMinute;
+        state.counters["bar_rss_kib"] = bar.rssKiB;
+        state.counters["bare_rss_kib"] = bare.rssKiB;
+        state.counters["rss_over_bare_kib"] = bar.rssKiB - bare.rssKiB;
+    }
+}
+BENCHMARK(BM_IdleBarWithToolsAndPoll)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
