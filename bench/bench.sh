@@ -15,6 +15,8 @@ shopt -s nullglob
 for b in build/bench/*_bench; do
   name=$(basename "$b")
   echo "== $name"
-  "$b" --benchmark_filter="$filter" --benchmark_out="$out/$name.json" --benchmark_out_format=json
+  # One benchmark that fails is reported and leaves the others to run.
+  "$b" --benchmark_filter="$filter" --benchmark_out="$out/$name.json" --benchmark_out_format=json ||
+    echo "!! $name ended with status $?"
 done
 python3 bench/summary.py "$out"/*.json
