@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test: unit and widget tests on the offscreen
-# platform, the fuzz corpora, and the end-to-end tests under Xvfb. Exits non-zero on any failure.
+# platform, the fuzz corpora, and the end-to-end tests under Xvfb. Exits non-zero on any failure,
+# and when a process the tests started is still running at the end.
 #   ./test.sh                 everything
 #   ./test.sh --build-only    set-up and build only
 #   ./test.sh --fuzz SECONDS  build the fuzz targets with libFuzzer and run each that long
@@ -8,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source .ci/setup.sh
+source .ci/leftovers.sh
 
 mode=test
 fuzz_seconds=0
@@ -42,5 +44,8 @@ fi
 qd_build build
 [ "$mode" = build ] && exit 0
 
-cd build
-ctest --output-on-failure --timeout 600 -j "$(nproc)" "${ctest_args[@]}"
+qd_mark_test_run
+status=0
+(cd build && ctest --output-on-failure --timeout 600 -j "$(nproc)" "${ctest_args[@]}") || status=1
+qd_check_leftovers || status=1
+exit $status
