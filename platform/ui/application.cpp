@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QThread>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -63,9 +64,9 @@ public:
 std::mutex dispatcherMutex;
 Dispatcher *dispatcherInstance = nullptr;
 
-Dispatcher *dispatcher()
+// With dispatcherMutex held.
+Dispatcher *dispatcherLocked()
 {
-    std::lock_guard lock(dispatcherMutex);
     if (!dispatcherInstance) {
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
@@ -76,11 +77,30 @@ Dispatcher *dispatcher()
         // Gone with the application, so a later application gets a fresh one.
         QObject::connect(app, &QObject::destroyed, [] {
             std::lock_guard inner(dispatcherMutex);
-            dispatcherInstance = nullptr;
+            delete std::exchange(dispatcherInstance, nullptr);
         });
         dispatcherInstance->setParent(nullptr);
     }
     return dispatcherInstance;
+}
+
+Dispatcher *dispatcher()
+{
+    std::lock_guard lock(dispatcherMutex);
+    return dispatcherLocked();
+}
+
+// Posts under the lock: the dispatcher goes with the application, perhaps meanwhile.
+bool postToDispatcher(QEvent *event)
+{
+    std::lock_guard lock(dispatcherMutex);
+    Dispatcher *disp = dispatcherLocked();
+    if (!disp) {
+        delete event;
+        return false;
+    }
+    QCoreApplication::postEvent(disp, event);
+    return true;
 }
 
 Application *theApplication = nullptr;
@@ -126,19 +146,14 @@ QApplication *Application::qtApplication() const { return d->app; }
 
 void PostQuitMessage(int exitCode)
 {
-    if (Dispatcher *disp = dispatcher())
-        QCoreApplication::postEvent(disp, new QuitEvent(exitCode));
+    postToDispatcher(new QuitEvent(exitCode));
 }
 
 namespace message_queue {
 
 bool post(Window *window, uint64_t serial, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Dispatcher *disp = dispatcher();
-    if (!disp)
-        return false;
-    QCoreApplication::postEvent(disp, new PostedMessageEvent(window, serial, message, wParam, lParam));
-    return true;
+    return postToDispatcher(new PostedMessageEvent(window, serial, message, wParam, lParam));
 }
 
 bool onUiThread()
@@ -153,13 +168,13 @@ void runOnUiThread(std::function<void()> fn, bool wait)
         fn();
         return;
     }
+    if (!wait) {
+        postToDispatcher(new CallEvent(std::move(fn)));
+        return;
+    }
     Dispatcher *disp = dispatcher();
     if (!disp)
         return;
-    if (!wait) {
-        QCoreApplication::postEvent(disp, new CallEvent(std::move(fn)));
-        return;
-    }
     QMetaObject::invokeMethod(disp, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
