@@ -5,9 +5,10 @@
 # its companion), and any report fails the pass.
 
 # Test folders (below tests/) whose programs run threads: process tracking and starting,
-# window-message sockets, hot keys and the keyboard hook, the companion's server, the session,
-# and the application's own tests (the companion poll).
-QD_THREADED_TESTS="launch/engine;platform/shell/launch;platform/ipc;platform/ui;bar/keys;miniqor;platform/system;app"
+# window-message sockets, hot keys and the keyboard hook, the companion's server, and the
+# application's own tests (the companion poll). The session tests (platform/system) are left
+# out: their threads are GIO's D-Bus workers, whose locking the sanitizer cannot see.
+QD_THREADED_TESTS="launch/engine;platform/shell/launch;platform/ipc;platform/ui;bar/keys;miniqor;app"
 
 qd_sanitizer_build() {
   local kind="$1"

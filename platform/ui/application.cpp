@@ -11,6 +11,25 @@
 #include <mutex>
 #include <utility>
 
+// Qt locks its queue of posted events inside its own library, where the thread sanitizer does
+// not see it; the hand-over of an event from the posting thread is told to the sanitizer here.
+#if defined(__SANITIZE_THREAD__)
+#define QD_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QD_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef QD_THREAD_SANITIZER
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
+#define QD_HAND_OVER(event) __tsan_release(event)
+#define QD_TAKE_OVER(event) __tsan_acquire(event)
+#else
+#define QD_HAND_OVER(event) (void)(event)
+#define QD_TAKE_OVER(event) (void)(event)
+#endif
+
 namespace platform {
 namespace {
 
@@ -43,6 +62,7 @@ class Dispatcher : public QObject {
 public:
     bool event(QEvent *e) override
     {
+        QD_TAKE_OVER(e);
         if (e->type() == kPostedMessage) {
             auto *m = static_cast<PostedMessageEvent *>(e);
             if (Window::IsLiveWindow(m->window) && windowSerial(m->window) == m->serial)
@@ -99,6 +119,7 @@ bool postToDispatcher(QEvent *event)
         delete event;
         return false;
     }
+    QD_HAND_OVER(event);
     QCoreApplication::postEvent(disp, event);
     return true;
 }
