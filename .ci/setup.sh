@@ -28,8 +28,17 @@ qd_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# qd_build DIR [CMAKE-OPTION ...] [--target TARGET]; QD_BUILD_JOBS limits the parallel jobs.
 qd_build() {
   local dir="$1"; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  local configure=() build=()
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --target) build+=(--target "$2"); shift ;;
+      *) configure+=("$1") ;;
+    esac
+    shift
+  done
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" >/dev/null
+  cmake --build "$dir" -j "${QD_BUILD_JOBS:-$(nproc)}" "${build[@]}"
 }

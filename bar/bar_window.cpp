@@ -13,6 +13,7 @@
 #include "platform/registry/registry_key.h"
 #include "platform/ui/application.h"
 #include "platform/ui/hot_key_service.h"
+#include "platform/ui/menu.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -13,6 +13,26 @@
 #include <QThread>
 #include <QTimer>
 #include <mutex>
+#include <utility>
+
+// Qt locks its queue of posted events inside its own library, where the thread sanitizer does
+// not see it; the hand-over of an event from the posting thread is told to the sanitizer here.
+#if defined(__SANITIZE_THREAD__)
+#define QD_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QD_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef QD_THREAD_SANITIZER
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
+#define QD_HAND_OVER(event) __tsan_release(event)
+#define QD_TAKE_OVER(event) __tsan_acquire(event)
+#else
+#define QD_HAND_OVER(event) (void)(event)
+#define QD_TAKE_OVER(event) (void)(event)
+#endif
 
 namespace platform {
 namespace {
@@ -46,6 +66,7 @@ class Dispatcher : public QObject {
 public:
     bool event(QEvent *e) override
     {
+        QD_TAKE_OVER(e);
         if (e->type() == kPostedMessage) {
             auto *m = static_cast<PostedMessageEvent *>(e);
             if (Window::IsLiveWindow(m->window) && windowSerial(m->window) == m->serial)
@@ -67,9 +88,9 @@ public:
 std::mutex dispatcherMutex;
 Dispatcher *dispatcherInstance = nullptr;
 
-Dispatcher *dispatcher()
+// With dispatcherMutex held.
+Dispatcher *dispatcherLocked()
 {
-    std::lock_guard lock(dispatcherMutex);
     if (!dispatcherInstance) {
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
@@ -80,11 +101,31 @@ Dispatcher *dispatcher()
         // Gone with the application, so a later application gets a fresh one.
         QObject::connect(app, &QObject::destroyed, [] {
             std::lock_guard inner(dispatcherMutex);
-            dispatcherInstance = nullptr;
+            delete std::exchange(dispatcherInstance, nullptr);
         });
         dispatcherInstance->setParent(nullptr);
     }
     return dispatcherInstance;
+}
+
+Dispatcher *dispatcher()
+{
+    std::lock_guard lock(dispatcherMutex);
+    return dispatcherLocked();
+}
+
+// Posts under the lock: the dispatcher goes with the application, perhaps meanwhile.
+bool postToDispatcher(QEvent *event)
+{
+    std::lock_guard lock(dispatcherMutex);
+    Dispatcher *disp = dispatcherLocked();
+    if (!disp) {
+        delete event;
+        return false;
+    }
+    QD_HAND_OVER(event);
+    QCoreApplication::postEvent(disp, event);
+    return true;
 }
 
 Application *theApplication = nullptr;
@@ -150,19 +191,14 @@ Window *GetMainWindow() { return Window::IsLiveWindow(mainWindow) ? mainWindow :
 
 void PostQuitMessage(int exitCode)
 {
-    if (Dispatcher *disp = dispatcher())
-        QCoreApplication::postEvent(disp, new QuitEvent(exitCode));
+    postToDispatcher(new QuitEvent(exitCode));
 }
 
 namespace message_queue {
 
 bool post(Window *window, uint64_t serial, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Dispatcher *disp = dispatcher();
-    if (!disp)
-        return false;
-    QCoreApplication::postEvent(disp, new PostedMessageEvent(window, serial, message, wParam, lParam));
-    return true;
+    return postToDispatcher(new PostedMessageEvent(window, serial, message, wParam, lParam));
 }
 
 bool onUiThread()
@@ -177,13 +213,13 @@ void runOnUiThread(std::function<void()> fn, bool wait)
         fn();
         return;
     }
+    if (!wait) {
+        postToDispatcher(new CallEvent(std::move(fn)));
+        return;
+    }
     Dispatcher *disp = dispatcher();
     if (!disp)
         return;
-    if (!wait) {
-        QCoreApplication::postEvent(disp, new CallEvent(std::move(fn)));
-        return;
-    }
     QMetaObject::invokeMethod(disp, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
 }
 

@@ -45,19 +45,22 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(server.open(&error)) << error;
-        thread = std::thread([this] { exitCode = server.run(&stop, 100); });
+        thread = std::thread([this] { exitCode = server.run(nullptr); });
     }
     void TearDown() override
     {
-        stop = 1;
-        if (thread.joinable())
+        // As the bar ends it; a flag written from this thread would race with the server's
+        // reads (the stop flag is for a signal handler).
+        if (thread.joinable()) {
+            if (const auto window = platform::FindWindow("MINIQOR", {}))
+                platform::SendMessage(*window, 0x0010);
             thread.join();
+        }
     }
 
     TempEnv env;
     CompanionServer server;
     std::thread thread;
-    volatile int stop = 0;
     int exitCode = -1;
 };
 

@@ -8,9 +8,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,42 @@ std::optional<int> readDisplayNumber(int fd, int timeoutMs)
     bool ok = false;
     const int number = text.left(text.indexOf('\n')).trimmed().toInt(&ok);
     return ok && number >= 0 ? std::optional<int>(number) : std::nullopt;
+}
+
+// Processes of this user whose environment holds the entry (NAME=value) exactly.
+std::vector<pid_t> processesWithEnvironment(const QByteArray &entry)
+{
+    std::vector<pid_t> pids;
+    const QStringList names = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        bool number = false;
+        const pid_t pid = name.toInt(&number);
+        if (!number || pid == getpid())
+            continue;
+        QFile environ("/proc/" + name + "/environ");
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        if (environ.readAll().split('\0').contains(entry))
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+// The bar starts its companion and the programs it launches in sessions of their own, out of
+// reach of the signals to its process group; all of them still carry the session's HOME.
+void endProcessesOfSession(const QString &home)
+{
+    const QByteArray entry = "HOME=" + QFile::encodeName(home);
+    std::vector<pid_t> pids = processesWithEnvironment(entry);
+    for (pid_t pid : pids)
+        ::kill(pid, SIGTERM);
+    QDeadlineTimer deadline(2000);
+    while (!pids.empty() && !deadline.hasExpired()) {
+        QThread::msleep(50);
+        pids = processesWithEnvironment(entry);
+    }
+    for (pid_t pid : pids)
+        ::kill(pid, SIGKILL);
 }
 
 }   // namespace
@@ -187,6 +225,7 @@ void XSession::stop()
     tipAnswerer_.reset();
     while (!processes_.empty())
         processes_.pop_back();   // each stops its process group
+    endProcessesOfSession(env_.home());
     if (desktop_)
         desktop_->disconnect();
     windowManager_.reset();

@@ -138,6 +138,9 @@ TEST_F(ItemIconTest, BuiltInToolsWithoutAnIconFileShowTheirResourceIcon)
             } else {
                 EXPECT_EQ(centre(item), kMagenta);
             }
+            // The preferences tool is in no item list, so no bar frees it.
+            if (item == appState->configItem)
+                item->Remove();
         }
     }
     // With an icon file, the file's icon.

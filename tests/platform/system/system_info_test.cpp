@@ -3,8 +3,8 @@
 #include "platform/system/time_format.h"
 #include "platform/win_constants.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace platform;
 
@@ -102,7 +102,9 @@ TEST(ProcessorInfo, TypesFromCpuinfo)
 TEST(ProcessorInfo, LiveCountIsTheOnlineProcessors)
 {
     const ProcessorInfo info = processorInfo();
-    EXPECT_EQ(int(info.count), QThread::idealThreadCount());
+    // The processors online, not those this process may use: a CI job limited to some of
+    // them still counts all of them (Qt's ideal thread count follows the affinity mask).
+    EXPECT_EQ(info.count, std::thread::hardware_concurrency());
 }
 
 TEST(SystemFacts, ComputerAndUserNames)

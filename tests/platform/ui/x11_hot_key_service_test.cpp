@@ -51,10 +51,12 @@ public:
         std::free(error);
         return error == nullptr;
     }
+    // Returns once the server has done it: requests of two clients are not ordered, so a grab
+    // by the service right after could otherwise still meet this client's grab.
     void ungrab(xcb_keycode_t code, uint16_t modifiers)
     {
-        xcb_ungrab_key(connection_, code, root_, modifiers);
-        xcb_flush(connection_);
+        std::free(xcb_request_check(connection_,
+                                    xcb_ungrab_key_checked(connection_, code, root_, modifiers)));
     }
     // The modifier bits of the keyboard state now, locks included.
     uint16_t modifierState()

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <atomic>
 #include <csignal>
@@ -217,7 +218,9 @@ TEST(CreateProcess, ThousandsOfLaunchesLeaveNoDescriptorsThreadsOrZombies)
 {
     // The first start makes the reaper's one wake-up descriptor, kept for the process's life;
     // the descriptor baseline is taken after it. The reaper's thread ends when idle, so the
-    // thread baseline is taken before any start.
+    // thread baseline is taken before any start, once a first thread has come and gone (a
+    // sanitizer's run time starts a thread of its own with it).
+    std::thread([] {}).join();
     const int threadsBefore = entriesIn("/proc/self/task");
     ASSERT_TRUE(createProcessWithArguments("/bin/true", {}, "").ok());
     ASSERT_TRUE(eventually([] { return unreapedChildCount() == 0; }, 20000));
