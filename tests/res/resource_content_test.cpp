@@ -4,6 +4,8 @@
 #include "platform/win_constants.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QXmlStreamReader>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -956,6 +958,29 @@ TEST(PictureFiles, EveryPictureLineNamesAnEmbeddedSvg)
         EXPECT_TRUE(f.exists()) << "line " << p.line << ": " << str(p.file);
         QSvgRenderer svg(QStringLiteral(":/") + p.file);
         EXPECT_TRUE(svg.isValid()) << "line " << p.line << ": " << str(p.file);
+    }
+}
+
+// The SVG renderer takes font-family as one family name, not as a CSS list: a list, or a family
+// that is not installed, draws the text in whatever fallback font the machine has (and loads
+// that font as well).
+TEST(PictureFiles, EveryPictureTextNamesOneInstalledFamily)
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const PictureResource &p : rc().pictures()) {
+        QFile f(QStringLiteral(":/") + p.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << str(p.file);
+        QXmlStreamReader xml(&f);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QString family = xml.attributes().value(QLatin1String("font-family")).toString();
+            if (family.isEmpty())
+                continue;
+            EXPECT_FALSE(family.contains(QLatin1Char(','))) << str(p.file) << ": " << str(family);
+            EXPECT_TRUE(installed.contains(family)) << str(p.file) << ": " << str(family);
+        }
+        EXPECT_FALSE(xml.hasError()) << str(p.file);
     }
 }
 
