@@ -1325,11 +1325,15 @@ bool DeviceContext::blit(RECT dest, bool flipX, bool flipY, const DeviceContext 
         const qsizetype stride = m_target->bytesPerLine();
         // The operations icons and buffers are drawn with, without a switch per pixel.
         const auto rows = [&](auto conv, auto convVec) {
-            const auto run = [&](auto op) {
+            const uchar *srcBits = srcImage->constBits();
+            const qsizetype srcStride = srcImage->bytesPerLine();
+            const auto run = [=](auto op) {
+                uint32_t *line = reinterpret_cast<uint32_t *>(bits + y0 * stride) + x0;
+                const uint32_t *sline = reinterpret_cast<const uint32_t *>(srcBits + (y0 + dy) * srcStride) + (x0 + dx);
                 for (int y = y0; y < y1; ++y) {
-                    auto *line = reinterpret_cast<uint32_t *>(bits + y * stride);
-                    const auto *sline = reinterpret_cast<const uint32_t *>(srcImage->constScanLine(int(y + dy)));
-                    blitRow(line + x0, sline + (x0 + dx), x1 - x0, conv, convVec, op);
+                    blitRow(line, sline, x1 - x0, conv, convVec, op);
+                    line = reinterpret_cast<uint32_t *>(reinterpret_cast<uchar *>(line) + stride);
+                    sline = reinterpret_cast<const uint32_t *>(reinterpret_cast<const uchar *>(sline) + srcStride);
                 }
             };
             switch (t) {
