@@ -223,9 +223,18 @@ bool DeviceContext::CreateCompatibleDC(DeviceContext *reference)
 {
     if (m_valid)
         return false;
-    m_defaultBitmap = std::make_unique<Bitmap>();
-    if (!m_defaultBitmap->CreateBitmap(1, 1, 1, 1, nullptr))
+    // Every memory context starts on a black pixel of its own; they share one image until one
+    // of them draws on it, as contexts are made for every icon of every paint.
+    static const QImage blackPixel = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(kBlack);
+        return image;
+    }();
+    if (blackPixel.isNull())
         return false;
+    m_defaultBitmap = std::make_unique<Bitmap>();
+    m_defaultBitmap->m_image = blackPixel;
+    m_defaultBitmap->m_monochrome = true;
     m_bitmap = m_defaultBitmap.get();
     attach(&m_bitmap->m_image);
     return true;
