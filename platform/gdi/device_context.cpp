@@ -133,6 +133,20 @@ QImage coverage(const RECT &bounds, Draw draw)
 
 // Solid runs of pixels. Long rows are filled once and copied, which the C library does far
 // faster than a loop of stores.
+// Four pixels at a time for fills and the blits icons are drawn with; the compiler's vectors
+// work with GCC and Clang alike.
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+
+void fillRun(uint32_t *line, int count, uint32_t px)
+{
+    const Pixels4 four = {px, px, px, px};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        std::memcpy(line + i, &four, sizeof four);
+    for (; i < count; ++i)
+        line[i] = px;
+}
+
 void fillRows(uchar *bits, qsizetype stride, const RECT &r, uint32_t px)
 {
     auto *first = reinterpret_cast<uint32_t *>(bits + r.top * stride) + r.left;
@@ -142,21 +156,18 @@ void fillRows(uchar *bits, qsizetype stride, const RECT &r, uint32_t px)
             *first = px;
         return;
     }
-    std::fill(first, first + width, px);
+    fillRun(first, width, px);
     for (int y = r.top + 1; y < r.bottom; ++y) {
         auto *line = reinterpret_cast<uint32_t *>(bits + y * stride) + r.left;
         if (width >= 16)
             std::memcpy(line, first, size_t(width) * sizeof(uint32_t));
         else
-            std::fill(line, line + width, px);
+            fillRun(line, width, px);
     }
 }
 
 bool fastPathsOn = true;
 
-// Four pixels at a time for the blits icons are drawn with; the compiler's vectors work with
-// GCC and Clang alike.
-typedef uint32_t Pixels4 __attribute__((vector_size(16)));
 
 template <typename Mask>
 Pixels4 select(Mask mask, uint32_t yes, uint32_t no)
