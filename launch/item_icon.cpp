@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
@@ -155,6 +156,11 @@ namespace {
 
 struct DrawnBitmaps {
     size_t bitsHash = 0;
+    // Set when the colour bitmap reads the item's own buffer: then only the buffer's place and
+    // the mask need checking.
+    const BYTE *colourBuffer = nullptr;
+    size_t colourSize = 0;
+    std::array<BYTE, kIconMaskBytes> mask{};
     ItemBitmaps bitmaps;
 };
 
@@ -171,13 +177,42 @@ size_t bitsHash(const BarItem *item)
     return qHashMulti(h, item->IconPlanes, item->IconBitsPixel);
 }
 
+// 32-bit colour bits are already the display's pixels.
+bool drawnInPlace(const BarItem *item)
+{
+    return item->IconPlanes == 1 && item->IconBitsPixel == 32 && item->IconBits.size() >= 32 * 32 * 4 &&
+           item->MaskBits.size() >= size_t(kIconMaskBytes);
+}
+
 }  // namespace
 
 const ItemBitmaps &DrawingBitmaps(const BarItem *item)
 {
-    const size_t hash = bitsHash(item);
     DrawnBitmaps &drawn = drawnBitmaps()[item];
-    if (drawn.bitsHash != hash || !drawn.bitmaps.colour) {
+    if (drawnInPlace(item)) {
+        // Reading 4 KB of every item's bits at every paint to see whether they changed costs
+        // as much as drawing them; the colour bitmap reads them where they are instead.
+        if (drawn.bitmaps.colour && drawn.bitmaps.mask && drawn.colourBuffer == item->IconBits.data() &&
+            drawn.colourSize == item->IconBits.size() &&
+            std::memcmp(drawn.mask.data(), item->MaskBits.data(), kIconMaskBytes) == 0)
+            return drawn.bitmaps;
+        drawn = DrawnBitmaps{};
+        auto colour = std::make_unique<platform::Bitmap>();
+        auto mask = std::make_unique<platform::Bitmap>();
+        const platform::BITMAP maskInfo{0, 32, 32, 4, 1, 1, item->MaskBits.data()};
+        if (!colour->CreateOverBits(32, 32, 32 * 4, item->IconBits.data()) ||
+            !mask->CreateBitmapIndirect(&maskInfo))
+            return drawn.bitmaps;
+        drawn.bitmaps.colour = std::move(colour);
+        drawn.bitmaps.mask = std::move(mask);
+        drawn.colourBuffer = item->IconBits.data();
+        drawn.colourSize = item->IconBits.size();
+        std::memcpy(drawn.mask.data(), item->MaskBits.data(), kIconMaskBytes);
+        return drawn.bitmaps;
+    }
+    const size_t hash = bitsHash(item);
+    if (drawn.colourBuffer || drawn.bitsHash != hash || !drawn.bitmaps.colour) {
+        drawn = DrawnBitmaps{};
         drawn.bitmaps = BitsToBitmaps(item);
         drawn.bitsHash = hash;
     }

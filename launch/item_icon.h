@@ -38,7 +38,8 @@ ItemBitmaps BitsToBitmaps(const BarItem *item);
 
 // The item's bitmaps for drawing: made again only when its bits have changed since the last
 // call, as every paint draws every shown item. Null members as for BitsToBitmaps. Valid until
-// the next call for the item; user-interface thread.
+// the next call for the item and while its bits stay where they are (32-bit colour bits are
+// read in place); user-interface thread.
 const ItemBitmaps &DrawingBitmaps(const BarItem *item);
 // Drops what DrawingBitmaps keeps for the item (it is being destroyed).
 void ForgetDrawingBitmaps(const BarItem *item);

@@ -117,6 +117,18 @@ bool Bitmap::CreateBitmapIndirect(const BITMAP *info)
     return true;
 }
 
+bool Bitmap::CreateOverBits(int width, int height, int rowBytes, const void *bits)
+{
+    if (!bits || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || rowBytes < width * 4)
+        return false;
+    QImage image(static_cast<const uchar *>(bits), width, height, rowBytes, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    m_image = image;
+    m_monochrome = false;
+    return true;
+}
+
 bool Bitmap::CreateCompatibleBitmap(const DeviceContext *dc, int width, int height)
 {
     return create(width, height, dc && dc->isMonochrome());

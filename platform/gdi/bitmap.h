@@ -44,6 +44,10 @@ public:
     bool LoadBitmap(const QString &fileName);
     bool LoadBitmapFromData(const QByteArray &bytes);
     bool CreateFromImage(const QImage &image);
+    // A colour bitmap that reads the caller's 32-bit B, G, R, A pixels where they are, at every
+    // use, rather than a copy: they must stay in place while the bitmap lives. Their fourth byte
+    // is kept as it is (drawing ignores it); drawing onto the bitmap works on a copy.
+    bool CreateOverBits(int width, int height, int rowBytes, const void *bits);
     bool DeleteObject();
 
     bool isNull() const { return m_image.isNull(); }

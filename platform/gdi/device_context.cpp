@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -130,7 +131,73 @@ QImage coverage(const RECT &bounds, Draw draw)
     return mask;
 }
 
+// Solid runs of pixels. Long rows are filled once and copied, which the C library does far
+// faster than a loop of stores.
+// Four pixels at a time for fills and the blits icons are drawn with; the compiler's vectors
+// work with GCC and Clang alike.
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+
+void fillRun(uint32_t *line, int count, uint32_t px)
+{
+    const Pixels4 four = {px, px, px, px};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        std::memcpy(line + i, &four, sizeof four);
+    for (; i < count; ++i)
+        line[i] = px;
+}
+
+void fillRows(uchar *bits, qsizetype stride, const RECT &r, uint32_t px)
+{
+    auto *first = reinterpret_cast<uint32_t *>(bits + r.top * stride) + r.left;
+    const int width = r.right - r.left;
+    if (width == 1) {
+        for (int y = r.top; y < r.bottom; ++y, first = reinterpret_cast<uint32_t *>(reinterpret_cast<uchar *>(first) + stride))
+            *first = px;
+        return;
+    }
+    fillRun(first, width, px);
+    for (int y = r.top + 1; y < r.bottom; ++y) {
+        auto *line = reinterpret_cast<uint32_t *>(bits + y * stride) + r.left;
+        if (width >= 16)
+            std::memcpy(line, first, size_t(width) * sizeof(uint32_t));
+        else
+            fillRun(line, width, px);
+    }
+}
+
+bool fastPathsOn = true;
+
+
+template <typename Mask>
+Pixels4 select(Mask mask, uint32_t yes, uint32_t no)
+{
+    const Pixels4 m = reinterpret_cast<Pixels4>(mask);
+    return (m & yes) | (~m & no);
+}
+
+// dest[i] = op(conv(source[i] without alpha), dest[i]), made opaque.
+template <typename Conv, typename ConvVec, typename Op>
+void blitRow(uint32_t *dest, const uint32_t *source, int count, Conv conv, ConvVec convVec, Op op)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Pixels4 s, d;
+        std::memcpy(&s, source + i, sizeof s);
+        std::memcpy(&d, dest + i, sizeof d);
+        const Pixels4 r = op(convVec(s & kRgbMask), d) | kOpaque;
+        std::memcpy(dest + i, &r, sizeof r);
+    }
+    for (; i < count; ++i)
+        dest[i] = op(conv(source[i] & kRgbMask), dest[i]) | kOpaque;
+}
+
 }  // namespace
+
+void DeviceContext::useFastPaths(bool on)
+{
+    fastPathsOn = on;
+}
 
 // ============================================================================ set-up
 
@@ -167,9 +234,18 @@ bool DeviceContext::CreateCompatibleDC(DeviceContext *reference)
 {
     if (m_valid)
         return false;
-    m_defaultBitmap = std::make_unique<Bitmap>();
-    if (!m_defaultBitmap->CreateBitmap(1, 1, 1, 1, nullptr))
+    // Every memory context starts on a black pixel of its own; they share one image until one
+    // of them draws on it, as contexts are made for every icon of every paint.
+    static const QImage blackPixel = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(kBlack);
+        return image;
+    }();
+    if (blackPixel.isNull())
         return false;
+    m_defaultBitmap = std::make_unique<Bitmap>();
+    m_defaultBitmap->m_image = blackPixel;
+    m_defaultBitmap->m_monochrome = true;
     m_bitmap = m_defaultBitmap.get();
     attach(&m_bitmap->m_image);
     return true;
@@ -668,10 +744,16 @@ void DeviceContext::fillDevice(const RECT &deviceRect, const Brush *brush, int r
         return;
     const bool solid = brush->style() == BS_SOLID;
     const uint32_t color = solid ? devicePixel(brush->color()) : 0;
-    for (int y = r.top; y < r.bottom; ++y) {
-        auto *line = reinterpret_cast<uint32_t *>(m_target->scanLine(y));
-        for (int x = r.left; x < r.right; ++x)
-            line[x] = raster::mix2(solid ? color : brushPixel(brush, x, y), line[x], rop2);
+    uchar *bits = m_target->bits();
+    const qsizetype stride = m_target->bytesPerLine();
+    if (solid && rop2 == R2_COPYPEN && fastPathsOn) {
+        fillRows(bits, stride, r, color);
+    } else {
+        for (int y = r.top; y < r.bottom; ++y) {
+            auto *line = reinterpret_cast<uint32_t *>(bits + y * stride);
+            for (int x = r.left; x < r.right; ++x)
+                line[x] = raster::mix2(solid ? color : brushPixel(brush, x, y), line[x], rop2);
+        }
     }
     markTouched(r);
 }
@@ -682,9 +764,15 @@ void DeviceContext::fillDeviceColor(const RECT &deviceRect, COLORREF color)
     if (r.IsEmpty())
         return;
     const uint32_t px = devicePixel(color);
-    for (int y = r.top; y < r.bottom; ++y) {
-        auto *line = reinterpret_cast<uint32_t *>(m_target->scanLine(y));
-        std::fill(line + r.left, line + r.right, px);
+    uchar *bits = m_target->bits();
+    const qsizetype stride = m_target->bytesPerLine();
+    if (fastPathsOn) {
+        fillRows(bits, stride, r, px);
+    } else {
+        for (int y = r.top; y < r.bottom; ++y) {
+            auto *line = reinterpret_cast<uint32_t *>(bits + y * stride);
+            std::fill(line + r.left, line + r.right, px);
+        }
     }
     markTouched(r);
 }
@@ -776,6 +864,29 @@ void DeviceContext::cosmeticLine(POINT from, POINT to, bool includeEnd)
     uchar *bits = m_target->bits();
     const qsizetype stride = m_target->bytesPerLine();
     const int rop2 = m_state.rop2;
+    // A solid horizontal or vertical line is one run of pixels: the steps k0..k1 inside the clip.
+    if (minorLen == 0 && !pattern && fastPathsOn) {
+        if (k0 > k1)
+            return;
+        const int64_t a = major0 + s * k0, b = major0 + s * k1;
+        const LONG lo = LONG(std::min(a, b)), hi = LONG(std::max(a, b)) + 1;
+        const int64_t fixed = xMajor ? from.y : from.x;
+        const LONG flo = xMajor ? clip.top : clip.left, fhi = xMajor ? clip.bottom : clip.right;
+        if (fixed < flo || fixed >= fhi)
+            return;
+        const RECT run = xMajor ? RECT{lo, LONG(fixed), hi, LONG(fixed + 1)} : RECT{LONG(fixed), lo, LONG(fixed + 1), hi};
+        if (rop2 == R2_COPYPEN) {
+            fillRows(bits, stride, run, color | kOpaque);
+        } else {
+            for (LONG y = run.top; y < run.bottom; ++y) {
+                auto *line = reinterpret_cast<uint32_t *>(bits + y * stride);
+                for (LONG x = run.left; x < run.right; ++x)
+                    line[x] = raster::mix2(color, line[x], rop2);
+            }
+        }
+        markTouched(run);
+        return;
+    }
     LONG left = clip.right, top = clip.bottom, right = clip.left, bottom = clip.top;
     for (int64_t k = k0; k <= k1; ++k) {
         const int64_t minorOff = minorLen == 0 ? 0 : (2 * k * minorLen + len) / (2 * len);
@@ -1230,31 +1341,54 @@ bool DeviceContext::blit(RECT dest, bool flipX, bool flipY, const DeviceContext 
         const int y0 = int(std::max<int64_t>(r.top, -dy)), y1 = int(std::min<int64_t>(r.bottom, srcH - dy));
         if (x0 >= x1 || y0 >= y1)
             return true;
-        for (int y = y0; y < y1; ++y) {
-            auto *line = reinterpret_cast<uint32_t *>(m_target->scanLine(y));
-            const auto *sline = reinterpret_cast<const uint32_t *>(srcImage->constScanLine(int(y + dy)));
-            if (!pattern && srcMono == dstMono) {
-                // The operations icons are drawn with, without a switch per pixel.
-                if (t == raster::table(SRCCOPY)) {
-                    for (int x = x0; x < x1; ++x)
-                        line[x] = (sline[x + dx] & kRgbMask) | kOpaque;
-                    continue;
+        uchar *bits = m_target->bits();
+        const qsizetype stride = m_target->bytesPerLine();
+        // The operations icons and buffers are drawn with, without a switch per pixel.
+        const auto rows = [&](auto conv, auto convVec) {
+            const uchar *srcBits = srcImage->constBits();
+            const qsizetype srcStride = srcImage->bytesPerLine();
+            const auto run = [=](auto op) {
+                uint32_t *line = reinterpret_cast<uint32_t *>(bits + y0 * stride) + x0;
+                const uint32_t *sline = reinterpret_cast<const uint32_t *>(srcBits + (y0 + dy) * srcStride) + (x0 + dx);
+                for (int y = y0; y < y1; ++y) {
+                    blitRow(line, sline, x1 - x0, conv, convVec, op);
+                    line = reinterpret_cast<uint32_t *>(reinterpret_cast<uchar *>(line) + stride);
+                    sline = reinterpret_cast<const uint32_t *>(reinterpret_cast<const uchar *>(sline) + srcStride);
                 }
-                if (t == raster::table(SRCAND)) {
+            };
+            switch (t) {
+            case raster::table(SRCCOPY): run([](auto sp, auto) { return sp; }); break;
+            case raster::table(SRCAND): run([](auto sp, auto d) { return sp & d; }); break;
+            case raster::table(SRCINVERT): run([](auto sp, auto d) { return sp ^ d; }); break;
+            case raster::table(SRCPAINT): run([](auto sp, auto d) { return sp | d; }); break;
+            default:
+                for (int y = y0; y < y1; ++y) {
+                    auto *line = reinterpret_cast<uint32_t *>(bits + y * stride);
+                    const auto *sline = reinterpret_cast<const uint32_t *>(srcImage->constScanLine(int(y + dy)));
                     for (int x = x0; x < x1; ++x)
-                        line[x] = ((sline[x + dx] & kRgbMask) & line[x]) | kOpaque;
-                    continue;
+                        line[x] = raster::mix3(0, conv(sline[x + dx] & kRgbMask), line[x], t);
                 }
-                if (t == raster::table(SRCINVERT)) {
-                    for (int x = x0; x < x1; ++x)
-                        line[x] = ((sline[x + dx] & kRgbMask) ^ line[x]) | kOpaque;
-                    continue;
-                }
+                break;
             }
-            for (int x = x0; x < x1; ++x) {
-                const uint32_t sp = convert(sline[x + dx] & kRgbMask);
-                const uint32_t pp = pattern ? brushPixel(m_state.brush, x, y) : 0;
-                line[x] = raster::mix3(pp, sp, line[x], t);
+        };
+        if (!pattern && fastPathsOn) {
+            if (srcMono && !dstMono)
+                rows([monoOne, monoZero](uint32_t v) { return v ? monoOne : monoZero; },
+                     [monoOne, monoZero](Pixels4 v) { return select(v != 0, monoOne, monoZero); });
+            else if (!srcMono && dstMono)
+                rows([srcBk](uint32_t v) { return v == srcBk ? kWhite : kBlack; },
+                     [srcBk](Pixels4 v) { return select(v == srcBk, kWhite, kBlack); });
+            else
+                rows([](uint32_t v) { return v | kOpaque; }, [](Pixels4 v) { return v | kOpaque; });
+        } else {
+            for (int y = y0; y < y1; ++y) {
+                auto *line = reinterpret_cast<uint32_t *>(bits + y * stride);
+                const auto *sline = reinterpret_cast<const uint32_t *>(srcImage->constScanLine(int(y + dy)));
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t sp = convert(sline[x + dx] & kRgbMask);
+                    const uint32_t pp = pattern ? brushPixel(m_state.brush, x, y) : 0;
+                    line[x] = raster::mix3(pp, sp, line[x], t);
+                }
             }
         }
         markTouched(RECT{LONG(x0), LONG(y0), LONG(x1), LONG(y1)});

@@ -155,6 +155,11 @@ public:
     SIZE GetTextExtent(const QString &text) const;
     bool GetTextMetrics(TEXTMETRIC *metrics) const;
 
+    // Solid runs, unstretched blits and the like take shortcuts that give the same pixels as
+    // the general per-pixel routines; off, every context uses the general routines (so that
+    // the two can be compared).
+    static void useFastPaths(bool on);
+
 protected:
     // Starts drawing on target (for contexts made on a window's surface).
     void attachSurface(QImage *target) { attach(target); }

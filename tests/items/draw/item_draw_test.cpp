@@ -279,3 +279,45 @@ TEST_F(ItemDrawTest, EachCellDrawsAtItsOwnPlaceInOneContext)
 }
 
 }  // namespace
+
+// Bars keep what they drew an icon from between paints; a change of the item's bits of any kind
+// shows at the next paint.
+TEST_F(ItemDrawTest, ChangedBitsShowAtTheNextPaint)
+{
+    BarItem *item = cell("/bin/true");
+    giveIcon(item, [](int, int) { return qRgb(0, 0, 255); });
+    paint(item);
+    ASSERT_EQ(at(canvas, 10, 10), qRgb(0, 0, 255));
+
+    struct Change {
+        const char *what;
+        std::function<void(BarItem *)> change;
+        QRgb expected;   // at (10, 10)
+    };
+    const Change changes[] = {
+        {"colour written in place", [](BarItem *i) { i->IconBits[size_t(7 * 32 + 7) * 4 + 2] = 0xFF; },
+         qRgb(255, 0, 255)},
+        {"colour buffer replaced", [](BarItem *i) { giveIcon(i, [](int, int) { return qRgb(0, 200, 0); }); },
+         qRgb(0, 200, 0)},
+        {"colour buffer grown", [](BarItem *i) {
+             std::vector<BYTE> bigger(32 * 32 * 4 + 64, 0);
+             for (size_t p = 0; p < 32 * 32; ++p)
+                 bigger[p * 4 + 2] = 0x80;
+             i->IconBits = std::move(bigger);
+         },
+         qRgb(128, 0, 0)},
+        {"mask written in place", [](BarItem *i) {
+             // A transparent pixel: mask bit set, colour black.
+             i->MaskBits[7 * 4] = 0xFF;
+             std::fill_n(&i->IconBits[size_t(7 * 32 + 7) * 4], 4, BYTE(0));
+         },
+         kFace},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change(item);
+        canvas.fill(kFace);
+        paint(item);
+        EXPECT_EQ(at(canvas, 10, 10), c.expected);
+    }
+}

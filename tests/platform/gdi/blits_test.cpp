@@ -306,4 +306,19 @@ TEST(Blits, MemoryContextSelection)
     EXPECT_FALSE(window.CreateCompatibleDC(nullptr));
 }
 
+TEST(Blits, EachMemoryContextHasItsOwnDefaultPixel)
+{
+    DeviceContext first, second;
+    ASSERT_TRUE(first.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(second.CreateCompatibleDC(nullptr));
+    EXPECT_EQ(first.GetPixel(0, 0), kBlack);
+    first.SetPixel(0, 0, kWhite);
+    EXPECT_EQ(first.GetPixel(0, 0), kWhite);
+    EXPECT_EQ(second.GetPixel(0, 0), kBlack);
+    DeviceContext third;
+    ASSERT_TRUE(third.CreateCompatibleDC(&first));
+    EXPECT_EQ(third.GetPixel(0, 0), kBlack);
+    EXPECT_TRUE(third.isMonochrome());
+}
+
 }  // namespace
