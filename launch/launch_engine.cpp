@@ -289,11 +289,15 @@ void Launch(BarItem *item, UINT flags, int x, int y)
         services.playSound(QString::fromLocal8Bit(appState->barWindow->RunSound));
 
     // The start directory is entered in its own case: this file system does not ignore case.
-    const QString previousDirectory = platform::currentDirectory();
+    // Without one the bar stays where it is, and there is nothing to come back to.
+    QString previousDirectory;
     bool directoryEntered = true;
-    if (!startDirectory.isEmpty() && !platform::setCurrentDirectory(expanded(startDirectory))) {
-        platform::MessageBox(owner, startDirectory, QStringLiteral("Error switching directory"), MB_OK);
-        directoryEntered = false;
+    if (!startDirectory.isEmpty()) {
+        previousDirectory = platform::currentDirectory();
+        if (!platform::setCurrentDirectory(expanded(startDirectory))) {
+            platform::MessageBox(owner, startDirectory, QStringLiteral("Error switching directory"), MB_OK);
+            directoryEntered = false;
+        }
     }
     // A start directory that cannot be entered is not handed on: the launch goes on here.
     const QString itemDirectory = directoryEntered ? item->StartupPath : QString();
@@ -318,7 +322,8 @@ void Launch(BarItem *item, UINT flags, int x, int y)
         result = startProcessResult(itemDirectory, item->TheApp, item->CommandLine, showState, item,
                                     direct);
     }
-    platform::setCurrentDirectory(previousDirectory);
+    if (!previousDirectory.isEmpty())
+        platform::setCurrentDirectory(previousDirectory);
 
     // Here a refused start (5) started nothing, so it is reported like every other failure.
     if (!result.ok()) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -25,6 +26,8 @@ struct ChildState {
     std::condition_variable ended;
     bool exited = false;
     int exitCode = 0;
+    // Run on the reaper's thread once the process has been reaped.
+    std::vector<std::function<void()>> onEnd;
 
     ~ChildState()
     {
@@ -92,7 +95,8 @@ private:
         }
     }
 
-    static bool reap(ChildState &child)
+    // True when the child has ended; what was to be run at its end is added to ended.
+    static bool reap(ChildState &child, std::vector<std::function<void()>> &ended)
     {
         int status = 0;
         pid_t r;
@@ -113,6 +117,9 @@ private:
             std::lock_guard lock(child.mutex);
             child.exited = true;
             child.exitCode = code;
+            for (auto &action : child.onEnd)
+                ended.push_back(std::move(action));
+            child.onEnd.clear();
         }
         child.ended.notify_all();
         return true;
@@ -122,19 +129,28 @@ private:
     {
         std::vector<pollfd> fds;
         std::vector<std::shared_ptr<ChildState>> watched;
+        std::vector<std::function<void()>> ended;
         bool idle = false;
         for (;;) {
             fds.clear();
             watched.clear();
             bool anyWithoutPidfd = false;
             {
-                std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
                 // Reap what has ended; the thread ends when nothing is left to watch.
                 for (auto it = children_.begin(); it != children_.end();) {
-                    if (reap(**it))
+                    if (reap(**it, ended))
                         it = children_.erase(it);
                     else
                         ++it;
+                }
+                if (!ended.empty()) {
+                    // Outside the lock: an action may start or adopt another child.
+                    lock.unlock();
+                    for (auto &action : ended)
+                        action();
+                    ended.clear();
+                    continue;
                 }
                 // A short idle spell first: starting a thread for every launch of a burst
                 // would cost more than the launch itself.
@@ -223,6 +239,23 @@ bool waitForProcess(const ProcessHandle &process, int timeoutMs)
     }
     return state->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [state] { return state->exited; });
+}
+
+void whenProcessEnds(const ProcessHandle &process, std::function<void()> action)
+{
+    ChildState *state = process.state_.get();
+    if (!state) {
+        action();
+        return;
+    }
+    {
+        std::lock_guard lock(state->mutex);
+        if (!state->exited) {
+            state->onEnd.push_back(std::move(action));
+            return;
+        }
+    }
+    action();
 }
 
 int unreapedChildCount()

@@ -313,7 +313,7 @@ TEST_F(LaunchEngine, ThousandsOfLaunchesLeaveNoThreadsDescriptorsOrZombies)
         Launch(it, 0);
 
     EXPECT_TRUE(waitForTrackingIdle(60000));
-    EXPECT_EQ(trackingThreadCount(), 0);
+    EXPECT_EQ(trackingWaitCount(), 0);
     EXPECT_EQ(it->RunningCount, 0);
     EXPECT_TRUE(eventually([] { return platform::unreapedChildCount() == 0; }, 10000));
     // The reaper may keep its one descriptor a second longer.
