@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace platform {
@@ -22,8 +21,13 @@ namespace {
 
 bool isDriveRoot(const QString &file)
 {
-    static const QRegularExpression root(QStringLiteral("^[A-Za-z]:[\\\\/]?$"));
-    return root.match(file).hasMatch();
+    // A drive letter and a colon, then one slash or backslash or nothing.
+    if (file.size() < 2 || file.size() > 3 || file[1] != u':')
+        return false;
+    const QChar drive = file[0];
+    if (!((drive >= u'a' && drive <= u'z') || (drive >= u'A' && drive <= u'Z')))
+        return false;
+    return file.size() == 2 || file[2] == u'\\' || file[2] == u'/';
 }
 
 LaunchResult notFound(const QString &path)
