@@ -74,10 +74,12 @@ platform::LaunchResult startThroughShell(const QString &startDirectory, const QS
     if (IsLaunchable(request.file))
         request.parameters = expanded(parameters);
     request.showState = showState;
+    if (item)
+        request.priorityClass = item->Priority;
     platform::LaunchResult result = platform::shellExecute(request);
     if (!result.ok())
         return result;
-    if (item && result.process)
+    if (item && result.process && !result.priorityGiven)
         platform::setPriorityClass(*result.process, item->Priority);
     trackIfWanted(item, result);
     return result;

@@ -163,6 +163,7 @@ LaunchResult createProcessWithArguments(const QString &program, const QStringLis
 
     LaunchResult result;
     result.process = adoptChildProcess(pid);
+    result.priorityGiven = true;
     return result;
 }
 

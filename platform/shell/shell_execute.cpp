@@ -131,6 +131,7 @@ LaunchResult shellExecute(const ShellExecuteRequest &request)
         start.parameters = request.parameters;
         start.directory = request.directory;
         start.showState = request.showState;
+        start.priorityClass = request.priorityClass;
         return createProcess(start);
     }
     return opener().openUri(fileUri(path), request.directory);
