@@ -74,10 +74,12 @@ platform::LaunchResult startThroughShell(const QString &startDirectory, const QS
     if (IsLaunchable(request.file))
         request.parameters = expanded(parameters);
     request.showState = showState;
+    if (item)
+        request.priorityClass = item->Priority;
     platform::LaunchResult result = platform::shellExecute(request);
     if (!result.ok())
         return result;
-    if (item && result.process)
+    if (item && result.process && !result.priorityGiven)
         platform::setPriorityClass(*result.process, item->Priority);
     trackIfWanted(item, result);
     return result;
@@ -289,11 +291,15 @@ void Launch(BarItem *item, UINT flags, int x, int y)
         services.playSound(QString::fromLocal8Bit(appState->barWindow->RunSound));
 
     // The start directory is entered in its own case: this file system does not ignore case.
-    const QString previousDirectory = platform::currentDirectory();
+    // Without one the bar stays where it is, and there is nothing to come back to.
+    QString previousDirectory;
     bool directoryEntered = true;
-    if (!startDirectory.isEmpty() && !platform::setCurrentDirectory(expanded(startDirectory))) {
-        platform::MessageBox(owner, startDirectory, QStringLiteral("Error switching directory"), MB_OK);
-        directoryEntered = false;
+    if (!startDirectory.isEmpty()) {
+        previousDirectory = platform::currentDirectory();
+        if (!platform::setCurrentDirectory(expanded(startDirectory))) {
+            platform::MessageBox(owner, startDirectory, QStringLiteral("Error switching directory"), MB_OK);
+            directoryEntered = false;
+        }
     }
     // A start directory that cannot be entered is not handed on: the launch goes on here.
     const QString itemDirectory = directoryEntered ? item->StartupPath : QString();
@@ -318,7 +324,8 @@ void Launch(BarItem *item, UINT flags, int x, int y)
         result = startProcessResult(itemDirectory, item->TheApp, item->CommandLine, showState, item,
                                     direct);
     }
-    platform::setCurrentDirectory(previousDirectory);
+    if (!previousDirectory.isEmpty())
+        platform::setCurrentDirectory(previousDirectory);
 
     // Here a refused start (5) started nothing, so it is reported like every other failure.
     if (!result.ok()) {

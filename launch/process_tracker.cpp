@@ -9,11 +9,10 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
-#include <thread>
 
 namespace {
 
-std::atomic<int> liveThreads{0};
+std::atomic<int> liveWaits{0};
 std::atomic<int> pendingTracks{0};
 
 void processEnded(BarItem *item, uint64_t serial, BarWindow *owner)
@@ -48,19 +47,20 @@ void TrackProcess(BarItem *item, const platform::ProcessHandle &process)
         owner->InvalidateRect(&item->ItemRect, TRUE);
 
     pendingTracks.fetch_add(1);
-    liveThreads.fetch_add(1);
+    liveWaits.fetch_add(1);
     const uint64_t serial = item->Serial;
-    std::thread([process, item, serial, owner] {
-        platform::waitForProcess(process);
+    // The reaper's one thread does the waiting: a thread of its own for every start would cost
+    // more than the start.
+    platform::whenProcessEnds(process, [item, serial, owner] {
         platform::message_queue::runOnUiThread(
             [item, serial, owner] { processEnded(item, serial, owner); }, false);
-        liveThreads.fetch_sub(1);
-    }).detach();
+        liveWaits.fetch_sub(1);
+    });
 }
 
-int trackingThreadCount()
+int trackingWaitCount()
 {
-    return liveThreads.load();
+    return liveWaits.load();
 }
 
 int pendingTrackCount()
@@ -72,7 +72,7 @@ bool waitForTrackingIdle(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (pendingTracks.load() > 0 || liveThreads.load() > 0) {
+    while (pendingTracks.load() > 0 || liveWaits.load() > 0) {
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 
 namespace platform {
@@ -29,8 +28,16 @@ QString takeString(char *text)
 
 bool looksLikeUri(const QString &text)
 {
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-    return scheme.match(text).hasMatch();
+    // A scheme of two characters or more (so that "C:" stays a drive), then a colon.
+    auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (text.isEmpty() || !letter(text[0]))
+        return false;
+    qsizetype i = 1;
+    while (i < text.size()
+           && (letter(text[i]) || (text[i] >= u'0' && text[i] <= u'9') || text[i] == u'+'
+               || text[i] == u'.' || text[i] == u'-'))
+        ++i;
+    return i >= 2 && i < text.size() && text[i] == u':';
 }
 
 QString fileUri(const QString &path)

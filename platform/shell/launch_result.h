@@ -19,6 +19,8 @@ struct LaunchResult {
     std::optional<ProcessHandle> process;
     // What went wrong in words, for the cases the Windows number alone does not say.
     QString detail;
+    // The process was started with the priority class asked for (no SetPriorityClass needed).
+    bool priorityGiven = false;
 
     bool ok() const { return error == 0; }
     int shellCode() const { return ok() ? kLaunchSucceeded : error; }

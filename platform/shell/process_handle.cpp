@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -25,6 +27,10 @@ struct ChildState {
     std::condition_variable ended;
     bool exited = false;
     int exitCode = 0;
+    // Run on the reaper's thread once the process has been reaped.
+    std::vector<std::function<void()>> onEnd;
+    // In the reaper's epoll set (the reaper's lock guards it).
+    bool watched = false;
 
     ~ChildState()
     {
@@ -67,10 +73,18 @@ public:
     {
         std::lock_guard lock(mutex_);
         children_.push_back(child);
+        // A pidfd joins the set the thread already waits on, so the thread is not woken now
+        // (that would take the processor from the caller in the middle of a start).
+        if (child->pidfd >= 0 && epollFd_ >= 0) {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.fd = child->pidfd;
+            child->watched = ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, child->pidfd, &event) == 0;
+        }
         if (!running_) {
             running_ = true;
             std::thread([this] { run(); }).detach();
-        } else {
+        } else if (!child->watched) {
             wake();
         }
     }
@@ -82,7 +96,19 @@ public:
     }
 
 private:
-    Reaper() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    Reaper()
+        : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), epollFd_(::epoll_create1(EPOLL_CLOEXEC))
+    {
+        if (epollFd_ >= 0 && wakeFd_ >= 0) {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.fd = wakeFd_;
+            if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event) != 0) {
+                ::close(epollFd_);
+                epollFd_ = -1;
+            }
+        }
+    }
 
     void wake()
     {
@@ -92,7 +118,8 @@ private:
         }
     }
 
-    static bool reap(ChildState &child)
+    // True when the child has ended; what was to be run at its end is added to ended.
+    static bool reap(ChildState &child, std::vector<std::function<void()>> &ended)
     {
         int status = 0;
         pid_t r;
@@ -113,28 +140,50 @@ private:
             std::lock_guard lock(child.mutex);
             child.exited = true;
             child.exitCode = code;
+            for (auto &action : child.onEnd)
+                ended.push_back(std::move(action));
+            child.onEnd.clear();
         }
         child.ended.notify_all();
         return true;
     }
 
+    void forget(ChildState &child)
+    {
+        if (child.watched)
+            ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, child.pidfd, nullptr);
+        child.watched = false;
+    }
+
     void run()
     {
-        std::vector<pollfd> fds;
-        std::vector<std::shared_ptr<ChildState>> watched;
+        std::vector<std::function<void()>> ended;
+        epoll_event events[16];
         bool idle = false;
         for (;;) {
-            fds.clear();
-            watched.clear();
-            bool anyWithoutPidfd = false;
+            bool anyUnwatched = false;
             {
-                std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
                 // Reap what has ended; the thread ends when nothing is left to watch.
                 for (auto it = children_.begin(); it != children_.end();) {
-                    if (reap(**it))
+                    if (reap(**it, ended)) {
+                        forget(**it);
                         it = children_.erase(it);
-                    else
+                        // Children are adopted without waking this thread: one that ended
+                        // proves the idle spell over.
+                        idle = false;
+                    } else {
+                        anyUnwatched = anyUnwatched || !(*it)->watched;
                         ++it;
+                    }
+                }
+                if (!ended.empty()) {
+                    // Outside the lock: an action may start or adopt another child.
+                    lock.unlock();
+                    for (auto &action : ended)
+                        action();
+                    ended.clear();
+                    continue;
                 }
                 // A short idle spell first: starting a thread for every launch of a burst
                 // would cost more than the launch itself.
@@ -147,21 +196,19 @@ private:
                 } else {
                     idle = false;
                 }
-                fds.push_back({wakeFd_, POLLIN, 0});
-                for (const auto &child : children_) {
-                    if (child->pidfd >= 0) {
-                        fds.push_back({child->pidfd, POLLIN, 0});
-                        watched.push_back(child);
-                    } else {
-                        anyWithoutPidfd = true;
-                    }
-                }
             }
-            const int timeout = idle ? kIdleMs : anyWithoutPidfd || wakeFd_ < 0 ? 50 : -1;
-            const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
-            if (n > 0 && (fds[0].revents & POLLIN)) {
-                uint64_t value;
-                [[maybe_unused]] ssize_t r = ::read(wakeFd_, &value, sizeof value);
+            // Children without a pidfd (an old kernel) are looked at every 50 ms.
+            const int timeout = idle ? kIdleMs : anyUnwatched || wakeFd_ < 0 ? 50 : -1;
+            if (epollFd_ < 0) {
+                ::poll(nullptr, 0, timeout);
+                continue;
+            }
+            const int n = ::epoll_wait(epollFd_, events, 16, timeout);
+            for (int i = 0; i < n; ++i) {
+                if (events[i].data.fd == wakeFd_) {
+                    uint64_t value;
+                    [[maybe_unused]] ssize_t r = ::read(wakeFd_, &value, sizeof value);
+                }
             }
         }
     }
@@ -170,6 +217,7 @@ private:
     std::vector<std::shared_ptr<ChildState>> children_;
     bool running_ = false;
     int wakeFd_ = -1;
+    int epollFd_ = -1;
 };
 
 }  // namespace
@@ -223,6 +271,23 @@ bool waitForProcess(const ProcessHandle &process, int timeoutMs)
     }
     return state->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [state] { return state->exited; });
+}
+
+void whenProcessEnds(const ProcessHandle &process, std::function<void()> action)
+{
+    ChildState *state = process.state_.get();
+    if (!state) {
+        action();
+        return;
+    }
+    {
+        std::lock_guard lock(state->mutex);
+        if (!state->exited) {
+            state->onEnd.push_back(std::move(action));
+            return;
+        }
+    }
+    action();
 }
 
 int unreapedChildCount()

@@ -7,6 +7,7 @@
 // tracks it. Only adopted pids are ever waited for; children of other code (QProcess, GLib) are
 // never reaped here. Handles are cheap to copy; the pidfd stays open while a handle or the
 // reaper still holds it.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -33,6 +34,7 @@ public:
 private:
     friend ProcessHandle adoptChildProcess(pid_t pid);
     friend bool waitForProcess(const ProcessHandle &process, int timeoutMs);
+    friend void whenProcessEnds(const ProcessHandle &process, std::function<void()> action);
     explicit ProcessHandle(std::shared_ptr<detail::ChildState> state) : state_(std::move(state)) {}
     std::shared_ptr<detail::ChildState> state_;
 };
@@ -43,6 +45,11 @@ ProcessHandle adoptChildProcess(pid_t pid);
 // Blocks until the process has ended (timeoutMs < 0: without limit); true when it has.
 // Safe to call from any thread, by several threads at once. An invalid handle returns true.
 bool waitForProcess(const ProcessHandle &process, int timeoutMs = -1);
+
+// Runs action once the process has ended and been reaped: on the reaper's thread, or at once on
+// the calling thread when it has ended already (or the handle is invalid). No thread is started
+// for it, and the action must not block: it holds up the reaping of the other children.
+void whenProcessEnds(const ProcessHandle &process, std::function<void()> action);
 
 // Adopted children that have not been reaped yet.
 int unreapedChildCount();

@@ -82,6 +82,8 @@ QString resolveProgram(const QString &program)
 {
     if (program.isEmpty())
         return {};
+    if (QDir::isAbsolutePath(program))
+        return QDir::cleanPath(program);
     if (program.contains('/'))
         return QDir::cleanPath(QDir::current().absoluteFilePath(program));
     return resolveProgramPath(program);
@@ -98,9 +100,6 @@ LaunchResult createProcessWithArguments(const QString &program, const QStringLis
     const QString path = resolveProgram(program);
     if (path.isEmpty())
         return LaunchResult::failure(ERROR_FILE_NOT_FOUND);
-    const QString folder = QFileInfo(path).path();
-    if (!isDirectory(folder))
-        return LaunchResult::failure(ERROR_PATH_NOT_FOUND);
 
     // Everything the child needs is built before it exists.
     std::vector<QByteArray> storage;
@@ -152,7 +151,11 @@ LaunchResult createProcessWithArguments(const QString &program, const QStringLis
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
-        // The working directory was checked above; it may have gone since.
+        // The program's folder is looked at only when the start failed: a missing one is a
+        // missing path, not a missing program. The working directory was checked above; it
+        // may have gone since.
+        if (!isDirectory(QFileInfo(path).path()))
+            return LaunchResult::failure(ERROR_PATH_NOT_FOUND);
         if (error == ENOENT && !cwd.isEmpty() && !isDirectory(directory))
             return LaunchResult::failure(ERROR_PATH_NOT_FOUND);
         return LaunchResult::failure(launchErrorFromErrno(error));
@@ -160,6 +163,7 @@ LaunchResult createProcessWithArguments(const QString &program, const QStringLis
 
     LaunchResult result;
     result.process = adoptChildProcess(pid);
+    result.priorityGiven = true;
     return result;
 }
 

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace platform {
@@ -22,8 +21,13 @@ namespace {
 
 bool isDriveRoot(const QString &file)
 {
-    static const QRegularExpression root(QStringLiteral("^[A-Za-z]:[\\\\/]?$"));
-    return root.match(file).hasMatch();
+    // A drive letter and a colon, then one slash or backslash or nothing.
+    if (file.size() < 2 || file.size() > 3 || file[1] != u':')
+        return false;
+    const QChar drive = file[0];
+    if (!((drive >= u'a' && drive <= u'z') || (drive >= u'A' && drive <= u'Z')))
+        return false;
+    return file.size() == 2 || file[2] == u'\\' || file[2] == u'/';
 }
 
 LaunchResult notFound(const QString &path)
@@ -90,17 +94,22 @@ LaunchResult shellExecute(const ShellExecuteRequest &request)
         path = QUrl(file).toLocalFile();
         if (path.isEmpty())
             return LaunchResult::failure(ERROR_FILE_NOT_FOUND);
+    } else if (QDir::isAbsolutePath(file)) {
+        path = QDir::cleanPath(file);
     } else {
         const QDir base(request.directory.isEmpty() ? QDir::currentPath() : request.directory);
         path = QDir::cleanPath(base.absoluteFilePath(file));
-        if (!QFileInfo::exists(path) && !file.contains('/')) {
-            const QString onPath = resolveProgramPath(file);
-            if (!onPath.isEmpty())
-                path = onPath;
-        }
     }
 
-    const QFileInfo info(path);
+    // One look at the file answers every question below.
+    QFileInfo info(path);
+    if (!info.exists() && !file.contains('/') && !file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QString onPath = resolveProgramPath(file);
+        if (!onPath.isEmpty()) {
+            path = onPath;
+            info = QFileInfo(path);
+        }
+    }
     if (!info.exists()) {
         if (const std::optional<WindowsProgram> program = windowsProgramFromName(file))
             return launchWindowsProgram(*program, request.parameters, request.directory);
@@ -115,12 +124,14 @@ LaunchResult shellExecute(const ShellExecuteRequest &request)
         return opener().openUri(fileUri(path), request.directory);
     if (isShortcutPath(path))
         return launchEntry(path, request);
-    if (isExecutableFile(path) || hasProgramExtension(path)) {
+    constexpr QFile::Permissions anyExecute = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    if ((info.isFile() && (info.permissions() & anyExecute)) || hasProgramExtension(path)) {
         ProcessRequest start;
         start.program = path;
         start.parameters = request.parameters;
         start.directory = request.directory;
         start.showState = request.showState;
+        start.priorityClass = request.priorityClass;
         return createProcess(start);
     }
     return opener().openUri(fileUri(path), request.directory);

@@ -15,6 +15,7 @@
 //   its folder is missing).
 // A show state cannot be handed on (see process_start.h); it is accepted for the callers' sake.
 #include "platform/shell/launch_result.h"
+#include "platform/win_types.h"
 
 #include <QString>
 
@@ -26,6 +27,9 @@ struct ShellExecuteRequest {
     QString parameters;
     QString directory;   // working directory and base of a relative file; current when empty
     int showState = 1;   // SW_SHOWNORMAL
+    // Given to a program started directly from its start on (result.priorityGiven); other
+    // routes leave it to the caller.
+    DWORD priorityClass = 0x20;
 };
 
 LaunchResult shellExecute(const ShellExecuteRequest &request);

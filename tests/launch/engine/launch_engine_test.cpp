@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <sys/resource.h>
+#include <csignal>
 
 using namespace launchtest;
 
@@ -313,7 +316,7 @@ TEST_F(LaunchEngine, ThousandsOfLaunchesLeaveNoThreadsDescriptorsOrZombies)
         Launch(it, 0);
 
     EXPECT_TRUE(waitForTrackingIdle(60000));
-    EXPECT_EQ(trackingThreadCount(), 0);
+    EXPECT_EQ(trackingWaitCount(), 0);
     EXPECT_EQ(it->RunningCount, 0);
     EXPECT_TRUE(eventually([] { return platform::unreapedChildCount() == 0; }, 10000));
     // The reaper may keep its one descriptor a second longer.
@@ -411,6 +414,41 @@ TEST_F(LaunchEngine, GroupItemSwitchesTheMainBarOrOpensAPopup)
         EXPECT_EQ(bar->CurrentGroup, c.popup ? 0 : 4) << c.flags;
     }
     EXPECT_TRUE(starts.empty());
+}
+
+// The item's priority class is the program's from its start, whichever way it is started; a
+// normal one leaves the program at the bar's own nice value.
+TEST_F(LaunchEngine, ProgramsRunAtTheirItemsPriority)
+{
+    const QString sleeper = env.writeFile("bin/sleeper", "#!/bin/sh\nexec sleep 30\n");
+    QFile::setPermissions(sleeper, QFile::ReadOwner | QFile::ExeOwner);
+    errno = 0;
+    const int barNice = ::getpriority(PRIO_PROCESS, 0);
+    struct {
+        DWORD priority;
+        bool alt;
+        int nice;
+    } cases[] = {
+        {IDLE_PRIORITY_CLASS, false, 10},
+        {IDLE_PRIORITY_CLASS, true, 10},
+        {NORMAL_PRIORITY_CLASS, false, barNice},
+        {NORMAL_PRIORITY_CLASS, true, barNice},
+    };
+    for (const auto &c : cases) {
+        BarItem *it = item(sleeper);
+        it->Priority = c.priority;
+        altDown = c.alt;
+        Launch(it, 0);
+        const pid_t pid = pid_t(it->ProcessHandle);
+        ASSERT_GT(pid, 0);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        ::kill(pid, SIGTERM);
+        ASSERT_GT(fields.size(), 19);
+        EXPECT_EQ(fields[18].toInt(), c.nice) << c.priority << " alt " << c.alt;
+    }
+    EXPECT_TRUE(waitForTrackingIdle(15000));
 }
 
 }  // namespace

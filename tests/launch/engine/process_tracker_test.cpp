@@ -34,7 +34,7 @@ TEST_F(ProcessTracking, NothingIsTrackedWhenTrackingIsOff)
     Launch(it, 0);
     EXPECT_EQ(it->RunningCount, 0);
     EXPECT_EQ(pendingTrackCount(), 0);
-    EXPECT_EQ(trackingThreadCount(), 0);
+    EXPECT_EQ(trackingWaitCount(), 0);
     waitForRecord(outputOf("slow"));
 }
 

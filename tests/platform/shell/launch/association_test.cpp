@@ -119,6 +119,16 @@ TEST(FileUri, SpecialCharactersAreEscaped)
     EXPECT_TRUE(looksLikeUri("mailto:x@y"));
     EXPECT_FALSE(looksLikeUri("C:\\A.TXT"));
     EXPECT_FALSE(looksLikeUri("/abs/path"));
+    struct {
+        const char *text;
+        bool uri;
+    } schemes[] = {
+        {"ab:", true},        {"x+y.z-1:rest", true}, {"HTTP://h", true}, {"C:", false},
+        {"c:/x", false},      {"1ab:x", false},       {"ab", false},      {"", false},
+        {":ab", false},       {"a b:x", false},       {"ab_c:x", false},  {"file:///x", true},
+    };
+    for (const auto &c : schemes)
+        EXPECT_EQ(looksLikeUri(QString::fromLatin1(c.text)), c.uri) << c.text;
     EXPECT_EQ(uriForArgument("http://h/x", "/tmp"), "http://h/x");
     EXPECT_EQ(uriForArgument("x y", "/tmp"), "file:///tmp/x%20y");
 }

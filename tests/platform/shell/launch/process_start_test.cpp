@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -216,11 +218,14 @@ QStringList zombieChildren()
 
 TEST(CreateProcess, ThousandsOfLaunchesLeaveNoDescriptorsThreadsOrZombies)
 {
-    // The first start makes the reaper's one wake-up descriptor, kept for the process's life;
+    // The first start makes the reaper's wake-up and epoll descriptors, kept for the process's life;
     // the descriptor baseline is taken after it. The reaper's thread ends when idle, so the
     // thread baseline is taken before any start, once a first thread has come and gone (a
     // sanitizer's run time starts a thread of its own with it).
     std::thread([] {}).join();
+    // A reaper thread left idle by an earlier test would leave the baseline one too high.
+    ASSERT_TRUE(eventually([] { return unreapedChildCount() == 0; }, 20000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const int threadsBefore = entriesIn("/proc/self/task");
     ASSERT_TRUE(createProcessWithArguments("/bin/true", {}, "").ok());
     ASSERT_TRUE(eventually([] { return unreapedChildCount() == 0; }, 20000));
@@ -258,6 +263,64 @@ TEST(CreateProcess, SeveralThreadsWaitForOneProcess)
     EXPECT_TRUE(handle.hasExited());
     EXPECT_GE(handle.pidfd(), 0);  // still ours while the handle lives
     EXPECT_TRUE(waitForProcess(ProcessHandle()));
+}
+
+// Actions given for a process run once each, only after its end, with the handle already
+// saying so; also for children started while the reaper sat idle after an earlier one ended,
+// and at once for a process that has ended already.
+TEST(CreateProcess, ActionsRunOnceWhenEachProcessEnds)
+{
+    std::mutex mutex;
+    std::vector<int> seen;
+    std::atomic<int> notYetEnded{0};
+    auto watch = [&](const ProcessHandle &handle, int tag) {
+        whenProcessEnds(handle, [&, handle, tag] {
+            if (!handle.hasExited() || !handle.exitCode())
+                ++notYetEnded;
+            std::lock_guard lock(mutex);
+            seen.push_back(tag);
+        });
+    };
+    auto seenSorted = [&] {
+        std::lock_guard lock(mutex);
+        std::vector<int> copy = seen;
+        std::sort(copy.begin(), copy.end());
+        return copy;
+    };
+
+    const LaunchResult sleeper = createProcessWithArguments("/bin/sleep", {"0.3"}, "");
+    ASSERT_TRUE(sleeper.ok());
+    watch(*sleeper.process, 0);
+    watch(*sleeper.process, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(seenSorted().empty());   // still running
+    ASSERT_TRUE(eventually([&] { return seenSorted().size() == 2; }, 10000));
+
+    // The reaper now waits idle; starts during that spell end and are seen as well.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<ProcessHandle> handles;
+        for (int i = 0; i < 5; ++i) {
+            const LaunchResult quick = createProcessWithArguments("/bin/true", {}, "");
+            ASSERT_TRUE(quick.ok());
+            handles.push_back(*quick.process);
+            watch(handles.back(), 10 + round * 5 + i);
+        }
+        ASSERT_TRUE(eventually([&] { return seenSorted().size() == size_t(2 + (round + 1) * 5); },
+                               10000)) << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+
+    const LaunchResult ended = createProcessWithArguments("/bin/true", {}, "");
+    ASSERT_TRUE(ended.ok());
+    ASSERT_TRUE(waitForProcess(*ended.process, 10000));
+    watch(*ended.process, 99);   // runs here and now
+    std::vector<int> expected{0, 1};
+    for (int tag = 10; tag < 25; ++tag)
+        expected.push_back(tag);
+    expected.push_back(99);
+    EXPECT_EQ(seenSorted(), expected);
+    EXPECT_EQ(notYetEnded, 0);
+    EXPECT_TRUE(eventually([] { return unreapedChildCount() == 0; }, 10000));
 }
 
 }  // namespace
