@@ -1,6 +1,7 @@
 // Launch overhead: a click's Launch of a program item (/bin/true) to the started process,
 // against a plain posix_spawn and waitpid of the same program (spawn_bench compares the
 // layer's createProcess with posix_spawn in more detail).
+#include "bench/spawn_like_the_bar.h"
 #include "app/app_state.h"
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
@@ -12,7 +13,6 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -79,30 +79,6 @@ void BM_PlainPosixSpawnAndWait(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PlainPosixSpawnAndWait)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-// posix_spawn doing the same work as a start from the bar: stdin from /dev/null, a session of
-// its own, no inherited descriptors, default signal handling.
-int spawnLikeTheBar(pid_t *pid, char *program, char **argv)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    const int error = posix_spawn(pid, program, &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return error;
-}
 
 // The figure of the suite: a click's Launch (tracking on, as by default) to the started
 // process, against posix_spawn of the same program with the same work; each repetition does

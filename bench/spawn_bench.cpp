@@ -1,5 +1,6 @@
 // Spawn overhead: the direct start of /bin/true, waited for, against a plain posix_spawn and
 // waitpid of the same program.
+#include "bench/spawn_like_the_bar.h"
 #include "platform/shell/process_start.h"
 
 #include <benchmark/benchmark.h>
@@ -65,25 +66,8 @@ void BM_PosixSpawnSameSetup(benchmark::State &state)
     char program[] = "/bin/true";
     char *argv[] = {program, nullptr};
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawnattr_t attributes;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        sigset_t all;
-        sigfillset(&all);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes,
-                                 POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         pid_t pid = 0;
-        const int error = posix_spawn(&pid, program, &actions, &attributes, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        if (error != 0) {
+        if (spawnLikeTheBar(&pid, program, argv) != 0) {
             state.SkipWithError("posix_spawn failed");
             break;
         }

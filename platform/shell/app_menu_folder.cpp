@@ -156,9 +156,7 @@ bool createAppMenuFolder(const QString &name, QString *error)
                                      .toUtf8();
     // The id and the category are made of letters, digits and dashes: nothing to escape.
     const QByteArray menu =
-        QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-                       " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
-                       "<Menu>\n"
+        QStringLiteral("<Menu>\n"
                        "  <Name>Applications</Name>\n"
                        "  <Menu>\n"
                        "    <Name>%1</Name>\n"
