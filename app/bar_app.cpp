@@ -76,8 +76,8 @@ void moveToMainRect(BarWindow *bar)
 }
 
 // ---------------------------------------------------------------- work of other parts
-// The places where start-up and shutdown hand over to parts of the bar that keep nothing to
-// do here yet: tabbed dialogs' Tab key and the tool windows.
+// Where start-up and shutdown hand over to other parts of the bar: the tabbed dialogs' Tab key
+// and the tool windows.
 void installTabKeyHook() { InstallTabKeyHook(); }
 void removeTabKeyHook() { RemoveTabKeyHook(); }
 void createToolWindows(BarWindow *bar)

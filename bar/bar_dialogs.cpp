@@ -3,7 +3,6 @@
 #include "app/app_state.h"
 #include "bar/bar_window.h"
 #include "bar/copy_move_dialog.h"
-#include "tools/note_window.h"
 #include "bar/groups_dialog.h"
 #include "items/bar_item.h"
 #include "launch/item_properties_dialog.h"
@@ -14,15 +13,10 @@
 #include "tools/about_dialog.h"
 #include "tools/ascii_chart_dialog.h"
 #include "tools/disk_info_dialog.h"
+#include "tools/note_window.h"
 #include "tools/tip_dialog.h"
 
 using namespace platform;
-
-void ShowNotInThisVersion(Window *owner, const QString &what)
-{
-    MessageBox(owner, what + QStringLiteral(" cannot be shown in this version."),
-               QStringLiteral("QorDock"), MB_OK | MB_ICONINFORMATION);
-}
 
 void OpenAboutBox(BarWindow *bar)
 {

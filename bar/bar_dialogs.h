@@ -1,6 +1,5 @@
 #pragma once
-// The dialogs and tool windows that the bar's commands open. Those not in this build say so
-// in a message instead of doing nothing.
+// The dialogs and tool windows that the bar's commands open.
 #include "platform/win_types.h"
 
 #include <QString>
@@ -11,9 +10,6 @@ class Window;
 
 class BarItem;
 class BarWindow;
-
-// Tells the user that what (a dialog, a window) cannot be shown by this build.
-void ShowNotInThisVersion(platform::Window *owner, const QString &what);
 
 void OpenAboutBox(BarWindow *bar);
 void OpenAsciiChart(BarWindow *bar);
