@@ -6,7 +6,6 @@
 #include "bar/groups_dialog.h"
 #include "items/bar_item.h"
 #include "launch/item_properties_dialog.h"
-#include "platform/ui/message_box.h"
 #include "progman/progman_export.h"
 #include "progman/progman_import_dialog.h"
 #include "prefs/preferences_dialog.h"
