@@ -11,11 +11,16 @@
 # out: their threads are GIO's D-Bus workers, whose locking the sanitizer cannot see.
 QD_THREADED_TESTS="launch/engine;platform/shell/launch;platform/ipc;platform/ui;bar/keys;bar/drop;miniqor;app;tools;progman"
 
+# Line tables only (-g1): enough for the reports' symbolized stacks, and a fraction of the disk
+# that full debug information takes in some forty statically linked test programs.
+QD_SANITIZER_FLAGS=(-DQD_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+                    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 qd_sanitizer_build() {
   local kind="$1"
   case "$kind" in
-    address) qd_build build-asan -DQD_SANITIZE=address,undefined -DQD_BUILD_BENCH=OFF ;;
-    thread) qd_build build-tsan -DQD_SANITIZE=thread -DQD_BUILD_BENCH=OFF \
+    address) qd_build build-asan -DQD_SANITIZE=address,undefined "${QD_SANITIZER_FLAGS[@]}" ;;
+    thread) qd_build build-tsan -DQD_SANITIZE=thread "${QD_SANITIZER_FLAGS[@]}" \
               "-DQD_TEST_ONLY=$QD_THREADED_TESTS" ;;
   esac
 }
