@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <poll.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,6 +66,53 @@ QString settingsText(int count, const QString &dataFolder)
     return t;
 }
 
+// Wakes on every window mapped at the top of the desktop (a window manager's frame, or a window
+// it does not manage), so that the desktop is looked at only when something has appeared:
+// polling it would keep the X server busy answering while the measured program talks to it.
+class MapWatcher {
+public:
+    explicit MapWatcher(const QString &display)
+        : connection_(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (xcb_connection_has_error(connection_))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_aux_sync();
+    }
+    ~MapWatcher() { xcb_disconnect(connection_); }
+    MapWatcher(const MapWatcher &) = delete;
+    MapWatcher &operator=(const MapWatcher &) = delete;
+
+    // True when a window was mapped within timeoutMs (all events waiting are taken).
+    bool waitForMap(int timeoutMs)
+    {
+        bool mapped = takeEvents();
+        if (mapped || xcb_connection_has_error(connection_))
+            return mapped;
+        pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        if (::poll(&fd, 1, timeoutMs) > 0)
+            mapped = takeEvents();
+        return mapped;
+    }
+
+private:
+    void xcb_aux_sync() { free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+    bool takeEvents()
+    {
+        bool mapped = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                mapped = true;
+            free(event);
+        }
+        return mapped;
+    }
+
+    xcb_connection_t *connection_;
+};
+
 // One desktop per item count, its settings imported and its icon cache warmed by a first start.
 class StartupDesktop {
 public:
@@ -109,16 +158,20 @@ public:
     // (the bar saves on SIGTERM, as at the end of a session). nullopt when it did not show.
     std::optional<double> timeStart(const QString &path, const QString &title)
     {
+        MapWatcher watcher(session_->display());
         QElapsedTimer clock;
         clock.start();
         E2eProcess &process = session_->start(path);
         std::optional<double> ms;
+        double seen = 0;
         while (clock.elapsed() < 15000 && process.running()) {
+            // The time is taken when the map is seen, before the desktop is looked at.
             if (session_->desktop().findWindow(title, 0)) {
-                ms = double(clock.nsecsElapsed()) / 1e6;
+                ms = seen > 0 ? seen : double(clock.nsecsElapsed()) / 1e6;
                 break;
             }
-            QThread::usleep(300);
+            // A window that shows without a map at the top is still found, a little later.
+            seen = watcher.waitForMap(50) ? double(clock.nsecsElapsed()) / 1e6 : 0;
         }
         process.kill(5000);
         return ms;
