@@ -12,19 +12,15 @@ const CupsApi *cupsApi()
             return nullptr;
         static CupsApi a;
         bool complete = true;
-        const auto get = [&](auto &slot, const char *name) {
-            slot = library.function<std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>>(name);
-            complete = complete && slot;
-        };
-        get(a.cupsServer, "cupsServer");
-        get(a.ippPort, "ippPort");
-        get(a.cupsEncryption, "cupsEncryption");
-        get(a.httpConnect2, "httpConnect2");
-        get(a.httpClose, "httpClose");
-        get(a.cupsGetNamedDest, "cupsGetNamedDest");
-        get(a.cupsGetDests2, "cupsGetDests2");
-        get(a.cupsFreeDests, "cupsFreeDests");
-        get(a.cupsPrintFile2, "cupsPrintFile2");
+        complete &= library.bind(a.cupsServer, "cupsServer");
+        complete &= library.bind(a.ippPort, "ippPort");
+        complete &= library.bind(a.cupsEncryption, "cupsEncryption");
+        complete &= library.bind(a.httpConnect2, "httpConnect2");
+        complete &= library.bind(a.httpClose, "httpClose");
+        complete &= library.bind(a.cupsGetNamedDest, "cupsGetNamedDest");
+        complete &= library.bind(a.cupsGetDests2, "cupsGetDests2");
+        complete &= library.bind(a.cupsFreeDests, "cupsFreeDests");
+        complete &= library.bind(a.cupsPrintFile2, "cupsPrintFile2");
         return complete ? &a : nullptr;
     }();
     return api;

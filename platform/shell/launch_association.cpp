@@ -1,6 +1,4 @@
-// GIO first: its headers use the word that Qt defines as a keyword macro.
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
+#include "platform/system/gio_api.h"
 
 #include "platform/shell/launch_association.h"
 
@@ -56,16 +54,19 @@ QString uriForArgument(const QString &word, const QString &directory)
 
 QString contentTypeOf(const QString &path)
 {
-    GFile *file = g_file_new_for_path(QFile::encodeName(path).constData());
-    GFileInfo *info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                        G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    const GioApi *gio = gioApi();
+    if (!gio)
+        return {};
+    GFile *file = gio->file_new_for_path(QFile::encodeName(path).constData());
+    GFileInfo *info = gio->file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                           G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
     QString type;
     if (info) {
-        if (const char *ct = g_file_info_get_content_type(info))
+        if (const char *ct = gio->file_info_get_content_type(info))
             type = QString::fromUtf8(ct);
-        g_object_unref(info);
+        gio->object_unref(info);
     }
-    g_object_unref(file);
+    gio->object_unref(file);
     return type;
 }
 
@@ -86,18 +87,19 @@ Association findExecutable(const QString &document)
     const QString type = contentTypeOf(document);
     if (type.isEmpty())
         return result;
+    const GioApi *gio = gioApi();   // a type was found, so GIO is there
     const QByteArray typeUtf8 = type.toUtf8();
-    GAppInfo *app = g_app_info_get_default_for_type(typeUtf8.constData(), FALSE);
+    GAppInfo *app = gio->app_info_get_default_for_type(typeUtf8.constData(), FALSE);
     if (!app)
         return result;
-    const QString executable = QString::fromUtf8(g_app_info_get_executable(app));
+    const QString executable = QString::fromUtf8(gio->app_info_get_executable(app));
     const QString resolved = resolveProgramPath(executable);
     result.program = resolved.isEmpty() ? executable : resolved;
-    result.name = QString::fromUtf8(g_app_info_get_name(app));
-    if (G_IS_DESKTOP_APP_INFO(app))
-        if (const char *file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(app)))
+    result.name = QString::fromUtf8(gio->app_info_get_name(app));
+    if (gio->isDesktopAppInfo(app))
+        if (const char *file = gio->desktop_app_info_get_filename(reinterpret_cast<GDesktopAppInfo *>(app)))
             result.desktopEntry = QFile::decodeName(file);
-    g_object_unref(app);
+    gio->object_unref(app);
     result.code = Association::kFoundCode;
     return result;
 }

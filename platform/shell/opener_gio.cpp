@@ -1,6 +1,4 @@
-// GIO first: its headers use the word that Qt defines as a keyword macro.
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
+#include "platform/system/gio_api.h"
 
 #include "platform/shell/opener_gio.h"
 
@@ -62,7 +60,7 @@ int errorFromGError(const GError *error)
             return ERROR_INVALID_FUNCTION;
         }
     }
-    if (error->domain == G_IO_ERROR) {
+    if (const GioApi *gio = gioApi(); gio && error->domain == gio->io_error_quark()) {
         if (error->code == G_IO_ERROR_NOT_FOUND)
             return ERROR_FILE_NOT_FOUND;
         if (error->code == G_IO_ERROR_NOT_SUPPORTED)
@@ -73,7 +71,8 @@ int errorFromGError(const GError *error)
     return ERROR_INVALID_FUNCTION;
 }
 
-LaunchResult launchApp(GAppInfo *app, const QStringList &uris, const QString &directory)
+LaunchResult launchApp(const GioApi &gio, GAppInfo *app, const QStringList &uris,
+                       const QString &directory)
 {
     std::vector<QByteArray> storage;
     GList *list = nullptr;
@@ -82,21 +81,21 @@ LaunchResult launchApp(GAppInfo *app, const QStringList &uris, const QString &di
     for (auto it = storage.rbegin(); it != storage.rend(); ++it)
         list = g_list_prepend(list, it->data());
 
-    GAppLaunchContext *context = g_app_launch_context_new();
+    GAppLaunchContext *context = gio.app_launch_context_new();
     GError *error = nullptr;
     LaunchResult result;
-    if (G_IS_DESKTOP_APP_INFO(app)) {
-        GDesktopAppInfo *desktop = G_DESKTOP_APP_INFO(app);
+    if (gio.isDesktopAppInfo(app)) {
+        auto *desktop = reinterpret_cast<GDesktopAppInfo *>(app);
         ChildSetup setup;
-        char *path = g_desktop_app_info_get_string(desktop, "Path");
+        char *path = gio.desktop_app_info_get_string(desktop, "Path");
         if ((!path || !*path) && !directory.isEmpty())
             setup.directory = QFile::encodeName(directory);
         g_free(path);
         std::vector<GPid> pids;
         const auto flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD
                                        | G_SPAWN_STDIN_FROM_DEV_NULL);
-        if (!g_desktop_app_info_launch_uris_as_manager(desktop, list, context, flags, childSetup,
-                                                       &setup, collectPid, &pids, &error)) {
+        if (!gio.desktop_app_info_launch_uris_as_manager(desktop, list, context, flags, childSetup,
+                                                         &setup, collectPid, &pids, &error)) {
             result = LaunchResult::failure(errorFromGError(error),
                                            error ? QString::fromUtf8(error->message) : QString());
         }
@@ -106,12 +105,12 @@ LaunchResult launchApp(GAppInfo *app, const QStringList &uris, const QString &di
             if (result.ok() && !result.process)
                 result.process = handle;
         }
-    } else if (!g_app_info_launch_uris(app, list, context, &error)) {
+    } else if (!gio.app_info_launch_uris(app, list, context, &error)) {
         result = LaunchResult::failure(errorFromGError(error),
                                        error ? QString::fromUtf8(error->message) : QString());
     }
     g_clear_error(&error);
-    g_object_unref(context);
+    gio.object_unref(context);
     g_list_free(list);
     return result;
 }
@@ -127,6 +126,9 @@ LaunchResult GioOpener::openUri(const QString &uri, const QString &directory)
     const QByteArray schemeText(scheme);
     g_free(scheme);
 
+    const GioApi *gio = gioApi();
+    if (!gio)
+        return LaunchResult::failure(SE_ERR_NOASSOC);
     GAppInfo *app = nullptr;
     if (schemeText.compare("file", Qt::CaseInsensitive) == 0) {
         // A fragment (a help context) is for the application; the file is what precedes it.
@@ -144,14 +146,14 @@ LaunchResult GioOpener::openUri(const QString &uri, const QString &directory)
                                                                         : ERROR_PATH_NOT_FOUND);
         const QString type = contentTypeOf(path);
         if (!type.isEmpty())
-            app = g_app_info_get_default_for_type(type.toUtf8().constData(), FALSE);
+            app = gio->app_info_get_default_for_type(type.toUtf8().constData(), FALSE);
     } else {
-        app = g_app_info_get_default_for_uri_scheme(schemeText.constData());
+        app = gio->app_info_get_default_for_uri_scheme(schemeText.constData());
     }
     if (!app)
         return LaunchResult::failure(SE_ERR_NOASSOC);
-    LaunchResult result = launchApp(app, {uri}, directory);
-    g_object_unref(app);
+    LaunchResult result = launchApp(*gio, app, {uri}, directory);
+    gio->object_unref(app);
     return result;
 }
 
@@ -160,13 +162,16 @@ LaunchResult GioOpener::launchDesktopEntry(const QString &entryFile, const QStri
 {
     if (!QFileInfo::exists(entryFile))
         return LaunchResult::failure(ERROR_FILE_NOT_FOUND);
+    const GioApi *gio = gioApi();
+    if (!gio)
+        return LaunchResult::failure(SE_ERR_NOASSOC);
     GDesktopAppInfo *app =
-        g_desktop_app_info_new_from_filename(QFile::encodeName(entryFile).constData());
+        gio->desktop_app_info_new_from_filename(QFile::encodeName(entryFile).constData());
     if (!app)
         return LaunchResult::failure(ERROR_BAD_FORMAT,
                                      QStringLiteral("Not a desktop entry that can be launched."));
-    LaunchResult result = launchApp(G_APP_INFO(app), uris, directory);
-    g_object_unref(app);
+    LaunchResult result = launchApp(*gio, reinterpret_cast<GAppInfo *>(app), uris, directory);
+    gio->object_unref(app);
     return result;
 }
 

@@ -1,6 +1,6 @@
-#include "platform/system/session.h"
+#include "platform/system/gio_api.h"
 
-#include <gio/gio.h>
+#include "platform/system/session.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -35,7 +35,7 @@ public:
         : thread_([this, cancellable, limit] {
               std::unique_lock lock(mutex_);
               if (!cv_.wait_for(lock, limit, [this] { return done_; }))
-                  g_cancellable_cancel(cancellable);
+                  gioApi()->cancellable_cancel(cancellable);
           })
     {
     }
@@ -58,27 +58,27 @@ private:
 
 // A private connection, so the bus named by the environment now is the one asked (GIO's shared
 // system-bus connection would keep the first address for the life of the process).
-GDBusConnection *connectSystemBus(GCancellable *cancellable)
+GDBusConnection *connectSystemBus(const GioApi &gio, GCancellable *cancellable)
 {
-    gchar *address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, cancellable, nullptr);
+    gchar *address = gio.dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, cancellable, nullptr);
     if (!address)
         return nullptr;
-    GDBusConnection *bus = g_dbus_connection_new_for_address_sync(
+    GDBusConnection *bus = gio.dbus_connection_new_for_address_sync(
         address,
         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, cancellable, nullptr);
     g_free(address);
     if (bus)
-        g_dbus_connection_set_exit_on_close(bus, FALSE);
+        gio.dbus_connection_set_exit_on_close(bus, FALSE);
     return bus;
 }
 
 // Calls a method; true when it answered without an error. The reply, if wanted, goes to reply.
-bool call(GDBusConnection *bus, GCancellable *cancellable, const char *path, const char *iface,
+bool call(const GioApi &gio, GDBusConnection *bus, GCancellable *cancellable, const char *path, const char *iface,
           const char *method, GVariant *args, const char *replyType, GVariant **reply = nullptr)
 {
-    GVariant *result = g_dbus_connection_call_sync(
+    GVariant *result = gio.dbus_connection_call_sync(
         bus, kLogind, path, iface, method, args,
         replyType ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
         cancellable, nullptr);
@@ -91,27 +91,27 @@ bool call(GDBusConnection *bus, GCancellable *cancellable, const char *path, con
     return true;
 }
 
-bool terminateOwnSession(GDBusConnection *bus, GCancellable *cancellable)
+bool terminateOwnSession(const GioApi &gio, GDBusConnection *bus, GCancellable *cancellable)
 {
     // The session logind itself finds for this process (pid 0: the caller, known to the bus)
     // is preferred over the environment, which a process may have inherited from elsewhere.
     GVariant *reply = nullptr;
-    if (call(bus, cancellable, kManagerPath, kManager, "GetSessionByPID",
+    if (call(gio, bus, cancellable, kManagerPath, kManager, "GetSessionByPID",
              g_variant_new("(u)", guint32(0)), "(o)", &reply)) {
         const gchar *path = nullptr;
         g_variant_get(reply, "(&o)", &path);
         const std::string sessionPath = path ? path : "";
         g_variant_unref(reply);
         if (!sessionPath.empty())
-            return call(bus, cancellable, sessionPath.c_str(), kSession, "Terminate", nullptr,
-                        nullptr);
+            return call(gio, bus, cancellable, sessionPath.c_str(), kSession, "Terminate",
+                        nullptr, nullptr);
     }
-    if (g_cancellable_is_cancelled(cancellable))
+    if (gio.cancellable_is_cancelled(cancellable))
         return false;
     const char *id = g_getenv("XDG_SESSION_ID");
     if (!id || !*id || !g_utf8_validate(id, -1, nullptr))
         return false;
-    return call(bus, cancellable, kManagerPath, kManager, "TerminateSession",
+    return call(gio, bus, cancellable, kManagerPath, kManager, "TerminateSession",
                 g_variant_new("(s)", id), nullptr);
 }
 
@@ -125,21 +125,24 @@ bool endSessionThroughLogind(UINT flags)
     else if (flags & (EWX_SHUTDOWN | EWX_POWEROFF))
         method = "PowerOff";
 
-    GCancellable *cancellable = g_cancellable_new();
+    const GioApi *gio = gioApi();
+    if (!gio)
+        return false;
+    GCancellable *cancellable = gio->cancellable_new();
     bool ok = false;
     {
         Deadline deadline(cancellable, kOverallDeadline);
-        if (GDBusConnection *bus = connectSystemBus(cancellable)) {
+        if (GDBusConnection *bus = connectSystemBus(*gio, cancellable)) {
             if (method)
-                ok = call(bus, cancellable, kManagerPath, kManager, method,
+                ok = call(*gio, bus, cancellable, kManagerPath, kManager, method,
                           g_variant_new("(b)", FALSE), nullptr);
             else
-                ok = terminateOwnSession(bus, cancellable);
-            g_dbus_connection_close_sync(bus, nullptr, nullptr);
-            g_object_unref(bus);
+                ok = terminateOwnSession(*gio, bus, cancellable);
+            gio->dbus_connection_close_sync(bus, nullptr, nullptr);
+            gio->object_unref(bus);
         }
     }
-    g_object_unref(cancellable);
+    gio->object_unref(cancellable);
     return ok;
 }
 

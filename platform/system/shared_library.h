@@ -27,6 +27,14 @@ public:
         return reinterpret_cast<Function *>(symbol(name));
     }
 
+    // Sets slot to the named function; false when it is missing. For tables of calls.
+    template <class Function>
+    bool bind(Function *&slot, const char *name)
+    {
+        slot = function<Function>(name);
+        return slot != nullptr;
+    }
+
 private:
     void *symbol(const char *name);
 

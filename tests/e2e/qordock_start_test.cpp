@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
@@ -129,4 +130,12 @@ TEST_F(QorDockStart, ShowsTheBarWindow)
             colours.insert(barPixels.pixel(x, y));
     EXPECT_GE(colours.size(), 2) << "the bar's rectangle is one flat colour";
     EXPECT_TRUE(bar.running()) << text(bar.describe());
+
+    // Printing, sounds and default applications bring libraries of their own, opened when first
+    // used: a bar that has only started has none of them.
+    QFile maps(QString("/proc/%1/maps").arg(bar.pid()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *library : {"/libgio-2.0.so", "/libcups.so", "/libcanberra.so"})
+        EXPECT_FALSE(mapped.contains(library)) << library << " is loaded at start-up";
 }
