@@ -343,4 +343,10 @@ void clearRegistryProblems()
 
 QString userHivePath() { return userHiveLocation(); }
 
+void openUserHive()
+{
+    std::lock_guard lock(RegistryHives::instance().mutex());
+    RegistryHives::instance().userHive();
+}
+
 }  // namespace platform

@@ -492,31 +492,29 @@ LONG UserHive::enumValue(KeyId key, DWORD index, HiveValue *value)
 
 LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
 {
-    const QString folded = name.toCaseFolded();
     if (depth_ > 0) {
         // Inside a transaction nothing changes under us: read the key's values once.
         if (!valueCache_.valid || valueCache_.key != key) {
             valueCache_.valid = false;
             valueCache_.values.clear();
-            Use all(statement("SELECT name, type, data, folded FROM key_values WHERE key = ?1"));
+            Use all(statement("SELECT name, type, data FROM key_values WHERE key = ?1"));
             if (!all)
                 return ERROR_CANTOPEN;
             sqlite3_bind_int64(all.get(), 1, key);
             int rc;
             while ((rc = all.step()) == SQLITE_ROW) {
-                CachedValue v;
-                readValueRow(all.get(), &v.value);
-                v.folded = columnText(all.get(), 3);
-                valueCache_.values.push_back(std::move(v));
+                valueCache_.values.emplace_back();
+                readValueRow(all.get(), &valueCache_.values.back());
             }
             if (rc != SQLITE_DONE)
                 return errorFor(rc);
             valueCache_.key = key;
             valueCache_.valid = true;
         }
-        for (const CachedValue &v : valueCache_.values)
-            if (v.folded == folded) {
-                *value = v.value;
+        // Folding each character as it is compared is what folding both names would give.
+        for (const HiveValue &v : valueCache_.values)
+            if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
+                *value = v;
                 return ERROR_SUCCESS;
             }
         const LONG exists = keyExists(key);
@@ -526,7 +524,7 @@ LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
     if (!st)
         return ERROR_CANTOPEN;
     sqlite3_bind_int64(st.get(), 1, key);
-    bindText(st.get(), 2, folded);
+    bindText(st.get(), 2, name.toCaseFolded());
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
         readValueRow(st.get(), value);

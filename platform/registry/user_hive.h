@@ -81,14 +81,10 @@ private:
     } enumCursor_;
     // The values of the key read last, loaded whole inside a transaction: a load reads most
     // values of every key it visits.
-    struct CachedValue {
-        QString folded;
-        HiveValue value;
-    };
     struct ValueCache {
         KeyId key = 0;
         bool valid = false;
-        std::vector<CachedValue> values;
+        std::vector<HiveValue> values;
     } valueCache_;
     void dropReadCaches();
 };

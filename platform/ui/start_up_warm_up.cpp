@@ -1,5 +1,6 @@
 #include "platform/ui/start_up_warm_up.h"
 
+#include "platform/registry/registry.h"
 #include "platform/res/resource_script.h"
 
 #include <QFontDatabase>
@@ -11,6 +12,7 @@ namespace platform {
 StartUpWarmUp::StartUpWarmUp()
     : thread_([this] {
           FcInit();
+          openUserHive();
           resources();
           std::unique_lock lock(mutex_);
           changed_.wait(lock, [this] { return ready_ || ending_; });

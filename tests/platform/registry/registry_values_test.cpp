@@ -55,6 +55,33 @@ TEST_F(RegistryValues, ValueNamesMatchWithoutRegardToCaseAndKeepTheirSpelling)
     EXPECT_EQ(again.open(HKEY_CURRENT_USER, kSettings.toUpper()), ERROR_SUCCESS);
 }
 
+// A read inside a read transaction is answered from the key's values read once; it must match
+// names exactly as the database's folded names do outside one, accented letters included.
+TEST_F(RegistryValues, NamesMatchAlikeInsideAndOutsideAReadTransaction)
+{
+    struct Case {
+        const char *stored;
+        const char *asked;
+        bool found;
+    };
+    const Case cases[] = {
+        {"IconPath", "ICONPATH", true},       {"IconPath", "iconpath", true},
+        {"IconPath", "IconPat", false},       {"IconPath", "IconPaths", false},
+        {"Äpfel", "äPFEL", true},             {"Ωmega", "ωMEGA", true},
+        {"Straße", "STRASSE", false},         {"Name1", "NAME1", true},
+    };
+    for (const Case &c : cases) {
+        RegistryKey k;
+        ASSERT_EQ(k.create(key, QString::fromUtf8(c.stored) + "-key", ""), ERROR_SUCCESS);
+        ASSERT_EQ(setText(k, QString::fromUtf8(c.stored), "data"), ERROR_SUCCESS);
+        const LONG expected = c.found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        EXPECT_EQ(readRaw(k, QString::fromUtf8(c.asked)).rc, expected) << c.stored << " / " << c.asked;
+        RegistryReadTransaction read;
+        EXPECT_EQ(readRaw(k, QString::fromUtf8(c.asked)).rc, expected)
+            << c.stored << " / " << c.asked << " in a read transaction";
+    }
+}
+
 // A read of N bytes fills min(N, stored) bytes and leaves the rest of the destination alone.
 TEST_F(RegistryValues, ShortDwordsFillOnlyTheirBytes)
 {
