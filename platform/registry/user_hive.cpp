@@ -84,6 +84,32 @@ QByteArray columnBlob(sqlite3_stmt *st, int column)
     return p ? QByteArray(static_cast<const char *>(p), n) : QByteArray();
 }
 
+// The names match as their case-folded forms would (what the folded column holds), without
+// folding: ASCII letters are compared directly, anything else as Qt folds it.
+bool sameNameIgnoringCase(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x - u'A' < 26u)
+            x += 32;
+        if (y - u'A' < 26u)
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    if (a.size() == b.size())
+        return true;
+    // Only text beyond ASCII can still fold alike with another length.
+    const QStringView rest = a.size() > n ? a.mid(n) : b.mid(n);
+    for (QChar c : rest)
+        if (c.unicode() >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+    return false;
+}
+
 // Resets a cached statement when the operation that used it ends.
 class Use {
 public:
@@ -434,8 +460,7 @@ LONG UserHive::keyInfo(KeyId key, HiveKeyInfo *info)
 void UserHive::dropReadCaches()
 {
     enumCursor_.valid = false;
-    valueCache_.valid = false;
-    valueCache_.values.clear();
+    valueCache_ = ValueCache();
 }
 
 LONG UserHive::enumKey(KeyId key, DWORD index, QString *name, QString *className)
@@ -490,30 +515,58 @@ LONG UserHive::enumValue(KeyId key, DWORD index, HiveValue *value)
     return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
 }
 
+// Inside a transaction nothing changes under us: the values of a key are read once.
+const std::vector<HiveValue> *UserHive::cachedValues(KeyId key, LONG *rc)
+{
+    ValueCache &cache = valueCache_;
+    if (cache.whole) {
+        static const std::vector<HiveValue> none;
+        const auto found = cache.byKey.find(key);
+        return found != cache.byKey.end() ? &found->second : &none;
+    }
+    if (cache.valid && cache.key == key)
+        return &cache.values;
+    cache.valid = false;
+    cache.values.clear();
+    const bool whole = ++cache.keysRead > 2;
+    Use all(statement(whole ? "SELECT name, type, data, key FROM key_values"
+                            : "SELECT name, type, data FROM key_values WHERE key = ?1"));
+    if (!all) {
+        *rc = ERROR_CANTOPEN;
+        return nullptr;
+    }
+    if (!whole)
+        sqlite3_bind_int64(all.get(), 1, key);
+    int step;
+    while ((step = all.step()) == SQLITE_ROW) {
+        std::vector<HiveValue> &into = whole ? cache.byKey[sqlite3_column_int64(all.get(), 3)] : cache.values;
+        into.emplace_back();
+        readValueRow(all.get(), &into.back());
+    }
+    if (step != SQLITE_DONE) {
+        cache.byKey.clear();
+        cache.values.clear();
+        *rc = errorFor(step);
+        return nullptr;
+    }
+    if (whole) {
+        cache.whole = true;
+        return cachedValues(key, rc);
+    }
+    cache.key = key;
+    cache.valid = true;
+    return &cache.values;
+}
+
 LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
 {
     if (depth_ > 0) {
-        // Inside a transaction nothing changes under us: read the key's values once.
-        if (!valueCache_.valid || valueCache_.key != key) {
-            valueCache_.valid = false;
-            valueCache_.values.clear();
-            Use all(statement("SELECT name, type, data FROM key_values WHERE key = ?1"));
-            if (!all)
-                return ERROR_CANTOPEN;
-            sqlite3_bind_int64(all.get(), 1, key);
-            int rc;
-            while ((rc = all.step()) == SQLITE_ROW) {
-                valueCache_.values.emplace_back();
-                readValueRow(all.get(), &valueCache_.values.back());
-            }
-            if (rc != SQLITE_DONE)
-                return errorFor(rc);
-            valueCache_.key = key;
-            valueCache_.valid = true;
-        }
-        // Folding each character as it is compared is what folding both names would give.
-        for (const HiveValue &v : valueCache_.values)
-            if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
+        LONG rc = ERROR_SUCCESS;
+        const std::vector<HiveValue> *values = cachedValues(key, &rc);
+        if (!values)
+            return rc;
+        for (const HiveValue &v : *values)
+            if (sameNameIgnoringCase(v.name, name)) {
                 *value = v;
                 return ERROR_SUCCESS;
             }

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <map>
+#include <unordered_map>
 #include <vector>
 #include <memory>
 
@@ -81,11 +82,18 @@ private:
     } enumCursor_;
     // The values of the key read last, loaded whole inside a transaction: a load reads most
     // values of every key it visits.
+    // A transaction that reads the values of a third key reads those of every key at once:
+    // that is a load of the whole settings, and one pass over the table costs far less than a
+    // lookup for each key.
     struct ValueCache {
         KeyId key = 0;
         bool valid = false;
         std::vector<HiveValue> values;
+        int keysRead = 0;
+        bool whole = false;
+        std::unordered_map<KeyId, std::vector<HiveValue>> byKey;
     } valueCache_;
+    const std::vector<HiveValue> *cachedValues(KeyId key, LONG *rc);
     void dropReadCaches();
 };
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 using namespace regtest;
@@ -69,6 +71,7 @@ TEST_F(RegistryValues, NamesMatchAlikeInsideAndOutsideAReadTransaction)
         {"IconPath", "IconPat", false},       {"IconPath", "IconPaths", false},
         {"Äpfel", "äPFEL", true},             {"Ωmega", "ωMEGA", true},
         {"Straße", "STRASSE", false},         {"Name1", "NAME1", true},
+        {"Kelvin", "\u212Aelvin", true},      {"A", "", false},
     };
     for (const Case &c : cases) {
         RegistryKey k;
@@ -282,6 +285,49 @@ TEST_F(RegistryValues, ReadsInsideAReadTransactionFollowWrites)
     EXPECT_EQ(readRaw(b, "Name").bytes, "other");
     ASSERT_EQ(RegDeleteKey(key, "B"), ERROR_SUCCESS);
     EXPECT_EQ(readRaw(b, "Name").rc, ERROR_KEY_DELETED);
+}
+
+// A load reads many keys in one transaction, and from the third key on every key's values come
+// from one read of them all: the answers are those of reads outside a transaction, and a write
+// in between is seen.
+TEST_F(RegistryValues, ManyKeysReadInOneTransactionGiveTheAnswersOfSingleReads)
+{
+    const int kKeys = 6;
+    std::vector<RegistryKey> keys(kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+        ASSERT_EQ(keys[i].create(key, QString("APP%1").arg(i), ""), ERROR_SUCCESS);
+        for (int v = 0; v <= i; ++v)
+            ASSERT_EQ(setText(keys[i], QString("Value%1").arg(v), QString("%1.%2").arg(i).arg(v)),
+                      ERROR_SUCCESS);
+    }
+    RegistryKey empty;
+    ASSERT_EQ(empty.create(key, "Empty", ""), ERROR_SUCCESS);
+
+    const auto readAll = [&] {
+        std::vector<std::pair<LONG, QByteArray>> answers;
+        for (int i = 0; i < kKeys; ++i)
+            for (int v = 0; v <= kKeys; ++v) {
+                const auto r = readRaw(keys[i], QString("VALUE%1").arg(v));
+                answers.emplace_back(r.rc, r.bytes);
+            }
+        const auto none = readRaw(empty, "Value0");
+        answers.emplace_back(none.rc, none.bytes);
+        return answers;
+    };
+    const auto outside = readAll();
+    EXPECT_EQ(outside[0], std::make_pair(LONG(ERROR_SUCCESS), QByteArray("0.0")));
+    EXPECT_EQ(outside[1].first, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(outside.back().first, ERROR_FILE_NOT_FOUND);
+
+    RegistryReadTransaction read;
+    EXPECT_EQ(readAll(), outside);
+    ASSERT_EQ(setText(keys[4], "Value9", "new"), ERROR_SUCCESS);
+    EXPECT_EQ(readAll(), outside);
+    EXPECT_EQ(readRaw(keys[4], "value9").bytes, "new");
+    ASSERT_EQ(RegDeleteKey(key, "Empty"), ERROR_SUCCESS);
+    for (int i = 0; i < kKeys; ++i)
+        readRaw(keys[i], "Value0");
+    EXPECT_EQ(readRaw(empty, "Value0").rc, ERROR_KEY_DELETED);
 }
 
 TEST_F(RegistryValues, MissingThingsAndBadCallsGiveWindowsErrors)
