@@ -1,5 +1,7 @@
 #include "platform/system/drive_table.h"
 
+#include "platform/shell/whole_file.h"
+
 #include "platform/win_constants.h"
 
 #include <QDir>
@@ -260,16 +262,13 @@ DriveTable DriveTable::current()
     }
     if (table)
         return table();
-    QFile info(QStringLiteral("/proc/self/mountinfo"));
-    if (info.open(QIODevice::ReadOnly)) {
-        // Files in /proc report no size; read until the end.
-        const QByteArray text = info.read(kMaxTableSize);
-        if (!text.isEmpty())
-            return fromMountInfo(text);
-    }
-    QFile mounts(QStringLiteral("/proc/mounts"));
-    if (mounts.open(QIODevice::ReadOnly))
-        return fromMounts(parseProcMounts(mounts.read(kMaxTableSize)));
+    // Files in /proc report no size; they are read to their end, the buffer growing as needed.
+    const QByteArray text = readFileStart(QStringLiteral("/proc/self/mountinfo"), kMaxTableSize).bytes;
+    if (!text.isEmpty())
+        return fromMountInfo(text);
+    const FileRead mounts = readFileStart(QStringLiteral("/proc/mounts"), kMaxTableSize);
+    if (mounts.error == 0)
+        return fromMounts(parseProcMounts(mounts.bytes));
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/system/memory_status.h"
 
-#include <QFile>
+#include "platform/shell/whole_file.h"
+
 #include <QList>
 #include <map>
 #include <string>
@@ -38,10 +39,11 @@ uint64_t field(const std::map<std::string, uint64_t> &fields, const char *key)
     return it == fields.end() ? 0 : it->second;
 }
 
+// Files in /proc report no size; the buffer grows as they are read, so a poll every two
+// seconds does not take (and leave the heap grown by) a megabyte each time.
 QByteArray readProcFile(const char *path)
 {
-    QFile file(QString::fromLatin1(path));
-    return file.open(QIODevice::ReadOnly) ? file.read(1 << 20) : QByteArray();
+    return readFileStart(QString::fromLatin1(path), 1 << 20).bytes;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "platform/system/system_info.h"
 
+#include "platform/shell/whole_file.h"
+
 #include "platform/win_constants.h"
 
-#include <QFile>
 #include <QList>
 
 #include <climits>
@@ -73,10 +74,10 @@ ProcessorInfo processorInfoFrom(const QByteArray &cpuinfo)
 
 ProcessorInfo processorInfo()
 {
-    QFile file(QStringLiteral("/proc/cpuinfo"));
     ProcessorInfo info;
-    if (file.open(QIODevice::ReadOnly))
-        info = processorInfoFrom(file.read(4 << 20));
+    const FileRead file = readFileStart(QStringLiteral("/proc/cpuinfo"), 4 << 20);
+    if (file.error == 0)
+        info = processorInfoFrom(file.bytes);
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     if (online > 0)
         info.count = DWORD(online);

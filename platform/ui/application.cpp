@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+#include <malloc.h>
 #include <mutex>
 #include <utility>
 
@@ -133,6 +134,9 @@ Application *theApplication = nullptr;
 
 }  // namespace
 
+// Long enough after the start for the first paints and the first answers of the companion.
+constexpr int kSettledMs = 3000;
+
 struct Application::Private {
     std::unique_ptr<QApplication> owned;
     QApplication *app = nullptr;
@@ -166,6 +170,10 @@ Application::Application(int &argc, char **argv) : d(std::make_unique<Private>()
             if (noSessionBus)
                 qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         });
+        // What the start-up allocated only for a moment (pictures decoded, the settings read,
+        // fonts matched) stays with the allocator unless it is given back; a bar then idles
+        // for hours. By now the first paints are done.
+        QTimer::singleShot(kSettledMs, d->owned.get(), [] { ::malloc_trim(0); });
         d->app = d->owned.get();
     }
     // Windows end when the program says so, not when the last one is hidden or closed.
