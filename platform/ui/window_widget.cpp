@@ -388,7 +388,12 @@ void ClientWidget::paintEvent(QPaintEvent *e)
         return;
     }
     const QImage &surface = WindowWidget::privateOf(w)->surface;
-    p.drawImage(e->rect(), surface, e->rect());
+    // One rectangle at a time, each its own clip: a copy under a clip of several rectangles
+    // goes through Qt's general span path, which hands the rows to a pool of threads.
+    for (const QRect &r : e->region()) {
+        p.setClipRect(r);
+        p.drawImage(r, surface, r);
+    }
 }
 
 void ClientWidget::mousePressEvent(QMouseEvent *e) { outer_->routeMouse(e, this); }
