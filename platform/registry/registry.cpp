@@ -343,10 +343,4 @@ void clearRegistryProblems()
 
 QString userHivePath() { return userHiveLocation(); }
 
-void openUserHive()
-{
-    std::lock_guard lock(RegistryHives::instance().mutex());
-    RegistryHives::instance().userHive();
-}
-
 }  // namespace platform

@@ -107,8 +107,4 @@ void clearRegistryProblems();
 // The file that holds HKEY_CURRENT_USER for the current environment.
 QString userHivePath();
 
-// Opens and checks the database of HKEY_CURRENT_USER now rather than at its first use, so that
-// a start-up can do it beside other work. Problems are kept as at a first use.
-void openUserHive();
-
 }  // namespace platform

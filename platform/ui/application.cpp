@@ -3,7 +3,6 @@
 #include "platform/ui/classic_style.h"
 #include "platform/ui/input_router.h"
 #include "platform/ui/session_end.h"
-#include "platform/ui/start_up_warm_up.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_private.h"
 
@@ -140,8 +139,6 @@ constexpr int kSettledMs = 3000;
 struct Application::Private {
     std::unique_ptr<QApplication> owned;
     QApplication *app = nullptr;
-    // After the application, so its thread has ended before the application does.
-    std::unique_ptr<StartUpWarmUp> warmUp;
     // After the application, so it is gone before the application is.
     std::unique_ptr<SessionEndWatcher> sessionEnd;
 };
@@ -160,16 +157,9 @@ Application::Application(int &argc, char **argv) : d(std::make_unique<Private>()
             && (runtime.isEmpty() || !QFileInfo::exists(QFile::decodeName(runtime) + "/bus"));
         if (noSessionBus)
             qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-        d->warmUp = std::make_unique<StartUpWarmUp>();
         d->owned = std::make_unique<QApplication>(argc, argv);
-        d->warmUp->applicationReady();
-        // The first turn of the event loop comes after the start-up: the warm-up has long
-        // ended, and the environment is changed only once no other thread reads it.
-        QTimer::singleShot(0, d->owned.get(), [p = d.get(), noSessionBus] {
-            p->warmUp.reset();
-            if (noSessionBus)
-                qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        });
+        if (noSessionBus)
+            QTimer::singleShot(0, [] { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); });
         // What the start-up allocated only for a moment (pictures decoded, the settings read,
         // fonts matched) stays with the allocator unless it is given back; a bar then idles
         // for hours. By now the first paints are done.
