@@ -5,6 +5,7 @@
 #include "platform/ipc/ipc_socket_io.h"
 #include "platform/ui/window.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -69,6 +70,12 @@ IpcEndpoint::IpcEndpoint(Window *window, const QString &className, QObject *pare
     socketPath_ = path;
     listenNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(listenNotifier_, &QSocketNotifier::activated, this, &IpcEndpoint::acceptPending);
+    // A program that ends with its windows still open (the end of the session) never destroys
+    // them: the name goes when the event loop ends, so no other program finds a dead socket.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        const QByteArray name = QFile::encodeName(path);
+        connect(app, &QCoreApplication::aboutToQuit, this, [name] { ::unlink(name.constData()); });
+    }
 }
 
 IpcEndpoint::~IpcEndpoint()

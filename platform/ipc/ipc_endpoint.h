@@ -3,7 +3,7 @@
 // "CLASS.PID" in the private socket folder. Each connection carries one message, which goes to
 // the window's WindowProc as SendMessage would; the result is written back. Connections are
 // served in the Qt event loop. The endpoint must not outlive its window; its socket file is
-// removed when it is destroyed.
+// removed when it is destroyed or when the application's event loop ends.
 #include <QObject>
 #include <QPointer>
 #include <QString>

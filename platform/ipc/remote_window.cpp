@@ -47,13 +47,15 @@ std::optional<RemoteWindow> FindWindow(const QString &className, const QString &
         RemoteWindow candidate;
         if (!parseIpcSocketName(name, &candidate.className, &candidate.pid))
             continue;
-        if (!className.isEmpty() && candidate.className != className)
-            continue;
         candidate.socketPath = *dir + '/' + name;
+        // The socket of a process that has ended is removed whatever its class, so that the
+        // folder does not grow with every program that was killed.
         if (processIsGone(candidate.pid)) {
             QFile::remove(candidate.socketPath);
             continue;
         }
+        if (!className.isEmpty() && candidate.className != className)
+            continue;
         if (title.isEmpty()) {
             Socket probe;
             const Connect state = connectTo(candidate.socketPath, probe,

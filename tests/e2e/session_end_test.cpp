@@ -68,10 +68,13 @@ TEST_F(SessionEndE2e, TermSavesTheBarAndExitsWithZero)
     const QDateTime savedBefore = QFileInfo(db).lastModified();
     QThread::msleep(20);
 
+    const QString socket = session().env().runtimeDir() + "/qordock/QorDock." + QString::number(bar.pid());
+    ASSERT_TRUE(QFileInfo::exists(socket)) << "the bar has no socket " << text(socket);
     ASSERT_EQ(::kill(pid_t(bar.pid()), SIGTERM), 0);
     const std::optional<int> exit = bar.waitForExit(15000);
     ASSERT_TRUE(exit) << "the bar still runs after SIGTERM";
     EXPECT_EQ(*exit, 0) << text(bar.describe()) << "\n" << text(bar.stderrText());
+    EXPECT_FALSE(QFileInfo::exists(socket)) << "the bar's socket was left behind";
 
     ASSERT_TRUE(QFileInfo::exists(db));
     EXPECT_GT(QFileInfo(db).lastModified(), savedBefore) << "the settings were not written";

@@ -234,13 +234,18 @@ TEST_F(IpcTest, StaleSocketsAreRemoved)
     ::waitpid(child, nullptr, 0);
     const QString ended = dir + "/QorDock." + QString::number(child);
     const QString closed = dir + "/QorDock." + QString::number(::getpid());
+    // An ended process's socket of another class goes too: a search for one class must not
+    // leave the folder growing with the others.
+    const QString endedOther = dir + "/MINIQOR." + QString::number(child);
     leaveStaleSocket(ended);
     leaveStaleSocket(closed);
+    leaveStaleSocket(endedOther);
     ASSERT_TRUE(QFile::exists(ended));
 
     EXPECT_FALSE(platform::FindWindow("QorDock", {}));
     EXPECT_FALSE(QFile::exists(ended));
     EXPECT_FALSE(QFile::exists(closed));
+    EXPECT_FALSE(QFile::exists(endedOther));
 }
 
 TEST_F(IpcTest, SocketFileGoesWithTheEndpointAndIsPrivate)
