@@ -1,13 +1,19 @@
 // The floor of the start-up benchmarks: the least a Qt 6 program does to show a window.
 #include <QApplication>
+#include <QStringList>
 #include <QWidget>
 
+// bare_qt_window [WIDTH HEIGHT]: the window's size, so that it can match the program it stands
+// beside (a window's pixels are part of its memory and of its first paint).
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const int width = arguments.size() > 2 ? arguments[1].toInt() : 84;
+    const int height = arguments.size() > 2 ? arguments[2].toInt() : 390;
     QWidget window;
     window.setWindowTitle("Bare Qt Window");
-    window.resize(84, 390);
+    window.resize(width > 0 ? width : 84, height > 0 ? height : 390);
     window.show();
     return app.exec();
 }

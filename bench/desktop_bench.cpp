@@ -1,5 +1,5 @@
-// The real programs on a private Xvfb desktop with openbox, against a bare Qt window started
-// the same way.
+// The real programs on a private Xvfb desktop with openbox, against a bare Qt window of the
+// bar's size started the same way.
 // - Start-up: from exec to a mapped bar window. Each repetition starts both, one after the
 //   other, so that both see the same machine; the figure is the bar's time, "ratio" the bar
 //   over the floor.
@@ -37,6 +37,10 @@ QString hexDword(quint32 v)
     return QString("dword:%1").arg(v, 8, 16, QLatin1Char('0'));
 }
 
+// The bar's place (8, 4)-(436, 500); the bare window is given the same size.
+const QString kMainRect = "08,00,00,00,04,00,00,00,b4,01,00,00,f4,01,00,00";
+const QStringList kBareWindow = {"bare_qt_window", "428", "496"};
+
 // A settings file of a bar that has been used before: data folder chosen, tips and the exit
 // question off, the three tool windows on, and `count` program items in the main group.
 QString settingsText(int count, const QString &dataFolder)
@@ -44,7 +48,7 @@ QString settingsText(int count, const QString &dataFolder)
     const QString key = "[HKEY_CURRENT_USER\\Software\\QOR Applications by Corvalen\\QorDock";
     QString t = "REGEDIT4\n\n" + key + "]\n";
     t += "\"NumApps\"=" + hexDword(quint32(count)) + "\n";
-    t += "\"MainRect\"=hex:08,00,00,00,04,00,00,00,b4,01,00,00,f4,01,00,00\n";
+    t += "\"MainRect\"=hex:" + kMainRect + "\n";
     t += "\"NotesPath\"=\"" + dataFolder + "/\"\n";
     t += "\"ShowTips\"=dword:00000000\n\"ConfirmExit\"=dword:00000000\n";
     t += "\"ClockTool\"=dword:00000001\n\"MemoryTool\"=dword:00000001\n";
@@ -156,12 +160,13 @@ public:
 
     // Milliseconds from exec to the program's window being viewable; the program is then ended
     // (the bar saves on SIGTERM, as at the end of a session). nullopt when it did not show.
-    std::optional<double> timeStart(const QString &path, const QString &title)
+    std::optional<double> timeStart(const QString &path, const QString &title,
+                                    const QStringList &arguments = {})
     {
         MapWatcher watcher(session_->display());
         QElapsedTimer clock;
         clock.start();
-        E2eProcess &process = session_->start(path);
+        E2eProcess &process = session_->start(path, arguments);
         std::optional<double> ms;
         double seen = 0;
         while (clock.elapsed() < 15000 && process.running()) {
@@ -182,10 +187,11 @@ public:
     struct Idle {
         double cpuMs = -1, companionCpuMs = -1, rssKiB = -1;
     };
-    Idle idle(const QString &path, const QString &title, int seconds)
+    Idle idle(const QString &path, const QString &title, int seconds,
+              const QStringList &arguments = {})
     {
         Idle out;
-        E2eProcess &process = session_->start(path);
+        E2eProcess &process = session_->start(path, arguments);
         if (!session_->desktop().findWindow(title, 15000)) {
             process.kill(5000);
             return out;
@@ -268,7 +274,7 @@ void BM_StartupToMappedBar(benchmark::State &state)
     }
     std::vector<double> floors, bars;
     for (auto _ : state) {
-        const auto bare = desktop.timeStart(program("bare_qt_window"), "Bare Qt Window");
+        const auto bare = desktop.timeStart(program(kBareWindow[0]), "Bare Qt Window", kBareWindow.mid(1));
         const auto bar = desktop.timeStart(program("qordock"), StartupDesktop::barTitle());
         if (!bare || !bar) {
             state.SkipWithError("a window did not show");
@@ -297,7 +303,7 @@ void BM_IdleBarWithToolsAndPoll(benchmark::State &state)
     const QByteArray secondsText = qgetenv("QD_IDLE_SECONDS");
     const int seconds = secondsText.isEmpty() ? 60 : std::max(5, secondsText.toInt());
     for (auto _ : state) {
-        const auto bare = desktop.idle(program("bare_qt_window"), "Bare Qt Window", seconds);
+        const auto bare = desktop.idle(program(kBareWindow[0]), "Bare Qt Window", seconds, kBareWindow.mid(1));
         const auto bar = desktop.idle(program("qordock"), StartupDesktop::barTitle(), seconds);
         if (bare.rssKiB < 0 || bar.rssKiB < 0) {
             state.SkipWithError("a window did not show");
