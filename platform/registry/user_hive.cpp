@@ -363,6 +363,19 @@ LONG UserHive::keyExists(KeyId key)
 
 LONG UserHive::findKey(KeyId parent, const QString &name, KeyId *child)
 {
+    if (depth_ > 0 && !written_) {
+        LONG rc = ERROR_SUCCESS;
+        const ChildCache *cache = cachedChildren(parent, &rc);
+        if (!cache)
+            return rc;
+        const auto found = cache->byFolded.constFind(name.toCaseFolded());
+        if (found != cache->byFolded.cend()) {
+            *child = found.value();
+            return ERROR_SUCCESS;
+        }
+        const LONG exists = keyExists(parent);
+        return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;
+    }
     Use st(statement("SELECT id FROM keys WHERE parent = ?1 AND folded = ?2"));
     if (!st)
         return ERROR_CANTOPEN;
@@ -379,10 +392,37 @@ LONG UserHive::findKey(KeyId parent, const QString &name, KeyId *child)
     return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;
 }
 
+const UserHive::ChildCache *UserHive::cachedChildren(KeyId parent, LONG *rc)
+{
+    ChildCache &cache = childCache_;
+    if (cache.valid && cache.parent == parent)
+        return &cache;
+    cache = ChildCache();
+    Use st(statement("SELECT id, name, class, folded FROM keys WHERE parent = ?1 ORDER BY id"));
+    if (!st) {
+        *rc = ERROR_CANTOPEN;
+        return nullptr;
+    }
+    sqlite3_bind_int64(st.get(), 1, parent);
+    int step;
+    while ((step = st.step()) == SQLITE_ROW) {
+        const KeyId id = sqlite3_column_int64(st.get(), 0);
+        cache.children.push_back(Child{id, columnText(st.get(), 1), columnText(st.get(), 2)});
+        cache.byFolded.insert(columnText(st.get(), 3), id);
+    }
+    if (step != SQLITE_DONE) {
+        cache = ChildCache();
+        *rc = errorFor(step);
+        return nullptr;
+    }
+    cache.parent = parent;
+    cache.valid = true;
+    return &cache;
+}
+
 LONG UserHive::createKey(KeyId parent, const QString &name, const QString &className, KeyId *child,
                          bool *created)
 {
-    dropReadCaches();
     if (created)
         *created = false;
     LONG rc = findKey(parent, name, child);
@@ -401,6 +441,7 @@ LONG UserHive::createKey(KeyId parent, const QString &name, const QString &class
             return step == SQLITE_DONE ? ERROR_KEY_DELETED : errorFor(step);
         parentPath = columnText(st.get(), 0);
     }
+    noteChange();
     Use st(statement("INSERT INTO keys(parent, name, folded, path, class) VALUES(?1, ?2, ?3, ?4, ?5)"));
     if (!st)
         return ERROR_CANTOPEN;
@@ -459,29 +500,46 @@ LONG UserHive::keyInfo(KeyId key, HiveKeyInfo *info)
 
 void UserHive::dropReadCaches()
 {
-    enumCursor_.valid = false;
+    childCache_ = ChildCache();
     valueCache_ = ValueCache();
+}
+
+void UserHive::noteChange()
+{
+    dropReadCaches();
+    if (depth_ > 0)
+        written_ = true;
 }
 
 LONG UserHive::enumKey(KeyId key, DWORD index, QString *name, QString *className)
 {
-    const bool next = depth_ > 0 && enumCursor_.valid && enumCursor_.key == key
-        && index == enumCursor_.index + 1;
-    enumCursor_.valid = false;
-    Use st(statement(next
-        ? "SELECT id, name, class FROM keys WHERE parent = ?1 AND id > ?2 ORDER BY id LIMIT 1"
-        : "SELECT id, name, class FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2"));
+    if (depth_ > 0 && !written_) {
+        LONG rc = ERROR_SUCCESS;
+        const ChildCache *cache = cachedChildren(key, &rc);
+        if (!cache)
+            return rc;
+        if (index < cache->children.size()) {
+            const Child &child = cache->children[index];
+            if (name)
+                *name = child.name;
+            if (className)
+                *className = child.className;
+            return ERROR_SUCCESS;
+        }
+        const LONG exists = keyExists(key);
+        return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
+    }
+    Use st(statement("SELECT name, class FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2"));
     if (!st)
         return ERROR_CANTOPEN;
     sqlite3_bind_int64(st.get(), 1, key);
-    sqlite3_bind_int64(st.get(), 2, next ? enumCursor_.id : sqlite3_int64(index));
+    sqlite3_bind_int64(st.get(), 2, sqlite3_int64(index));
     const int rc = st.step();
     if (rc == SQLITE_ROW) {
-        enumCursor_ = {key, index, sqlite3_column_int64(st.get(), 0), depth_ > 0};
         if (name)
-            *name = columnText(st.get(), 1);
+            *name = columnText(st.get(), 0);
         if (className)
-            *className = columnText(st.get(), 2);
+            *className = columnText(st.get(), 1);
         return ERROR_SUCCESS;
     }
     if (rc != SQLITE_DONE)
@@ -528,7 +586,7 @@ const std::vector<HiveValue> *UserHive::cachedValues(KeyId key, LONG *rc)
         return &cache.values;
     cache.valid = false;
     cache.values.clear();
-    const bool whole = ++cache.keysRead > 2;
+    const bool whole = !written_ && ++cache.keysRead > 2;
     Use all(statement(whole ? "SELECT name, type, data, key FROM key_values"
                             : "SELECT name, type, data FROM key_values WHERE key = ?1"));
     if (!all) {
@@ -591,7 +649,7 @@ LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
 
 LONG UserHive::setValue(KeyId key, const QString &name, DWORD type, const QByteArray &data)
 {
-    dropReadCaches();
+    noteChange();
     LONG rc = writeAllowed();
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -616,7 +674,7 @@ LONG UserHive::setValue(KeyId key, const QString &name, DWORD type, const QByteA
 
 LONG UserHive::deleteValue(KeyId key, const QString &name)
 {
-    dropReadCaches();
+    noteChange();
     LONG rc = writeAllowed();
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -635,7 +693,7 @@ LONG UserHive::deleteValue(KeyId key, const QString &name)
 
 LONG UserHive::deleteKey(KeyId parent, const QString &name)
 {
-    dropReadCaches();
+    noteChange();
     LONG rc = writeAllowed();
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -680,6 +738,7 @@ LONG UserHive::beginTransaction()
         return ERROR_CANTOPEN;
     if (depth_++ > 0)
         return doomed_ ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS;
+    written_ = false;
     // IMMEDIATE takes the write lock now, so another instance's save waits for this one.
     const LONG rc = exec("BEGIN IMMEDIATE");
     doomed_ = rc != ERROR_SUCCESS;
@@ -693,6 +752,7 @@ LONG UserHive::beginReadTransaction()
         return ERROR_CANTOPEN;
     if (depth_++ > 0)
         return doomed_ ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS;
+    written_ = false;
     const LONG rc = exec("BEGIN DEFERRED");
     doomed_ = rc != ERROR_SUCCESS;
     return rc;

@@ -12,6 +12,7 @@
 // to the busy timeout for another instance), so a whole save lands completely or not at all.
 #include "platform/registry/hive.h"
 
+#include <QHash>
 #include <QString>
 #include <map>
 #include <unordered_map>
@@ -71,20 +72,27 @@ private:
     std::map<const char *, sqlite3_stmt *> statements_;
     int depth_ = 0;
     bool doomed_ = false;   // the running transaction could not start or was rolled back inside
-    // Where the last enumeration of subkeys stopped, so that walking index 0, 1, 2 ... costs
-    // one step each rather than a walk from the start. Kept only inside a transaction (the
-    // snapshot cannot change under it) and dropped by every change of keys.
-    struct EnumCursor {
-        KeyId key = 0;
-        DWORD index = 0;
-        long long id = 0;
+    // Inside a transaction the snapshot cannot change under us but by our own writes, each of
+    // which drops these. The subkeys of the key listed or searched last are read once, so
+    // that walking index 0, 1, 2 ... or opening each of them costs no query of its own. Once
+    // the transaction has changed something, subkeys and whole tables are read directly: a
+    // save changes something between any two reads, and would read them again each time.
+    bool written_ = false;
+    void noteChange();
+    struct Child {
+        KeyId id = 0;
+        QString name, className;
+    };
+    struct ChildCache {
+        KeyId parent = 0;
         bool valid = false;
-    } enumCursor_;
-    // The values of the key read last, loaded whole inside a transaction: a load reads most
-    // values of every key it visits.
-    // A transaction that reads the values of a third key reads those of every key at once:
-    // that is a load of the whole settings, and one pass over the table costs far less than a
-    // lookup for each key.
+        std::vector<Child> children;
+        QHash<QString, KeyId> byFolded;
+    } childCache_;
+    const ChildCache *cachedChildren(KeyId parent, LONG *rc);
+    // The values of the key read last, loaded whole. A transaction that reads the values of
+    // a third key reads those of every key at once: that is a load of the whole settings, and
+    // one pass over the table costs far less than a lookup for each key.
     struct ValueCache {
         KeyId key = 0;
         bool valid = false;

@@ -264,6 +264,37 @@ TEST_F(RegistryValues, EnumeratingInsideAReadTransactionFollowsChanges)
 
 // Inside a read transaction a key's values are read once; what a read finds must still follow
 // every write, whatever key it went to, and names still match without regard to case.
+TEST_F(RegistryValues, OpeningKeysInsideAReadTransactionFollowsChanges)
+{
+    RegistryKey parent;
+    ASSERT_EQ(parent.create(key, "Items", ""), ERROR_SUCCESS);
+    for (int i = 0; i < 4; ++i) {
+        RegistryKey child;
+        ASSERT_EQ(child.create(parent, QString("APP%1").arg(i), ""), ERROR_SUCCESS);
+    }
+    const auto opens = [&](const QString &name) {
+        RegistryKey k;
+        return k.open(parent, name);
+    };
+
+    RegistryReadTransaction read;
+    EXPECT_EQ(opens("APP0"), ERROR_SUCCESS);
+    EXPECT_EQ(opens("app3"), ERROR_SUCCESS);
+    EXPECT_EQ(opens("APP4"), ERROR_FILE_NOT_FOUND);
+    RegistryKey made;
+    ASSERT_EQ(made.create(parent, "APP4", ""), ERROR_SUCCESS);
+    EXPECT_EQ(opens("App4"), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKey(parent, "APP1"), ERROR_SUCCESS);
+    EXPECT_EQ(opens("APP1"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(opens("APP2"), ERROR_SUCCESS);
+    // A key whose own key has gone is told apart from one that is only missing.
+    RegistryKey inner;
+    ASSERT_EQ(inner.create(key, "Gone", ""), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKey(key, "Gone"), ERROR_SUCCESS);
+    RegistryKey k;
+    EXPECT_EQ(k.open(inner, "Anything"), ERROR_KEY_DELETED);
+}
+
 TEST_F(RegistryValues, ReadsInsideAReadTransactionFollowWrites)
 {
     RegistryKey a, b;
