@@ -66,7 +66,7 @@ void CopyMoveDialog::OnOK()
         items.push_back(target);
         target->BelongsTo = group;
     } else {
-        BarItem *copy = new BarItem(*target, main, FALSE);
+        BarItem *copy = target->copyTo(main, FALSE);
         copy->BelongsTo = group;
     }
     main->ShowGroup(main->CurrentGroup);

@@ -92,7 +92,7 @@ void BarWindow::DropItemOnTab(BarItem *item, POINT pt, BOOL copy)
     if (group == -99 || !item)
         return;
     if (copy)
-        item = new BarItem(*item, this, FALSE);
+        item = item->copyTo(this, FALSE);
     item->BelongsTo = BYTE(group);
     ShowGroup(CurrentGroup);
     saveAll(TRUE, TRUE);

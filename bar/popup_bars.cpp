@@ -18,7 +18,7 @@ BarItem *CopyToBar(BarWindow *target, BarItem *item, int belongsTo, BOOL save)
 {
     if (!target || !item)
         return nullptr;
-    auto *copy = new BarItem(*item, target, TRUE);
+    BarItem *copy = item->copyTo(target, TRUE);
     copy->BelongsTo = BYTE(belongsTo);
     if (save)
         saveAll(TRUE, TRUE);

@@ -105,6 +105,11 @@ BarItem::BarItem(const BarItem &source, BarWindow *owner, BOOL linkToSource)
         Owner->Items.push_back(this);
 }
 
+BarItem *BarItem::copyTo(BarWindow *owner, BOOL linkToSource) const
+{
+    return new BarItem(*this, owner, linkToSource);
+}
+
 BarItem::~BarItem()
 {
     ForgetDrawingBitmaps(this);

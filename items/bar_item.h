@@ -33,6 +33,8 @@ public:
     BarItem(const BarItem &) = delete;
     BarItem &operator=(const BarItem &) = delete;
     virtual ~BarItem();
+    // The copy constructor for the item's own kind: a drive item's copy is a drive item.
+    virtual BarItem *copyTo(BarWindow *owner, BOOL linkToSource) const;
 
     virtual void Draw(platform::DeviceContext *dc);
     virtual void OnMouseMove(UINT flags, int x, int y);

@@ -244,7 +244,7 @@ void BarItem::OnLButtonUp(UINT flags, int x, int y)
     if (!copy) {
         owner->Items.erase(owner->Items.begin() + ownIndex);
     } else {
-        moved = new BarItem(*this, owner, FALSE);
+        moved = copyTo(owner, FALSE);
         owner->Items.pop_back();
         moved->Selected = 0;
     }

@@ -93,6 +93,19 @@ DriveItem::DriveItem(const QString &path, BYTE group, BOOL showAlways, const QSt
         ask(this, false);
 }
 
+DriveItem::DriveItem(const DriveItem &source, BarWindow *owner, BOOL linkToSource)
+    : BarItem(source, owner, linkToSource), disk(source.disk), totalText(source.totalText),
+      freeText(source.freeText)
+{
+    if (appState)
+        appState->driveItems.push_back(this);
+}
+
+BarItem *DriveItem::copyTo(BarWindow *owner, BOOL linkToSource) const
+{
+    return new DriveItem(*this, owner, linkToSource);
+}
+
 DriveItem::~DriveItem()
 {
     if (appState) {

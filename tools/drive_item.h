@@ -21,7 +21,11 @@ public:
     // Made on the main bar, appended to appState->driveItems and asked at once.
     DriveItem(const QString &path, BYTE group, BOOL showAlways, const QString &name,
               const ::AppHotKey *hotKey);
+    // A copy for another bar or group, with the source's last figures until it is asked again.
+    DriveItem(const DriveItem &source, BarWindow *owner, BOOL linkToSource);
     ~DriveItem() override;
+
+    BarItem *copyTo(BarWindow *owner, BOOL linkToSource) const override;
 
     void Draw(platform::DeviceContext *dc) override;
     void OnMouseMove(UINT flags, int x, int y) override;

@@ -2,6 +2,7 @@
 // from another thread that never waits on a drive and never reaches an item that has gone.
 #include "tests/tools/drive_fixture.h"
 
+#include "bar/popup_bars.h"
 #include "launch/bubble_window.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/stock_objects.h"
@@ -251,6 +252,26 @@ TEST_F(DriveDrawTest, TheGaugeSplitsAtTheFreeShare)
     const auto [blue, red] = paint(drive("E"));
     EXPECT_EQ(blue, 16);   // from 3 up to the split at 2 + 17, less its grey edge
     EXPECT_EQ(red, 15);    // from the split + 1 up to the white right edge at 35
+}
+
+// A popup bar's copy, a Ctrl-drag copy or a copy to another group is a drive item too: it
+// draws the gauge and the poll's refresh reaches it.
+TEST_F(DriveDrawTest, CopiesForOtherBarsAndGroupsAreDriveItemsWithTheirGauge)
+{
+    DriveItem *item = drive("E");
+    const auto original = paint(item);
+    BarItem *copy = item->copyTo(mainBar, FALSE);
+    BarItem *popupCopy = CopyToBar(mainBar, item, 2, FALSE);
+    for (BarItem *c : {copy, popupCopy}) {
+        auto *driveCopy = dynamic_cast<DriveItem *>(c);
+        ASSERT_NE(driveCopy, nullptr);
+        EXPECT_EQ(driveCopy->CommandLine, item->CommandLine);
+        EXPECT_EQ(paint(driveCopy), original);
+    }
+    EXPECT_EQ(appState->driveItems.size(), 3u);
+    DeleteFromBar(copy, FALSE, FALSE);
+    DeleteFromBar(popupCopy, FALSE, FALSE);
+    EXPECT_EQ(appState->driveItems, std::vector<DriveItem *>{item});
 }
 
 TEST_F(DriveDrawTest, MonochromeDrawsOnlyTheFreePart)
