@@ -83,7 +83,7 @@ public:
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_aux_sync();
+        sync();
     }
     ~MapWatcher() { xcb_disconnect(connection_); }
     MapWatcher(const MapWatcher &) = delete;
@@ -102,7 +102,7 @@ public:
     }
 
 private:
-    void xcb_aux_sync() { free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+    void sync() { free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
     bool takeEvents()
     {
         bool mapped = false;

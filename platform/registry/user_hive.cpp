@@ -731,21 +731,13 @@ LONG UserHive::deleteKey(KeyId parent, const QString &name)
     return commitTransaction();
 }
 
-LONG UserHive::beginTransaction()
-{
-    dropReadCaches();
-    if (!db_)
-        return ERROR_CANTOPEN;
-    if (depth_++ > 0)
-        return doomed_ ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS;
-    written_ = false;
-    // IMMEDIATE takes the write lock now, so another instance's save waits for this one.
-    const LONG rc = exec("BEGIN IMMEDIATE");
-    doomed_ = rc != ERROR_SUCCESS;
-    return rc;
-}
+// IMMEDIATE takes the write lock now, so another instance's save waits for this one.
+LONG UserHive::beginTransaction() { return begin("BEGIN IMMEDIATE"); }
 
-LONG UserHive::beginReadTransaction()
+LONG UserHive::beginReadTransaction() { return begin("BEGIN DEFERRED"); }
+
+// Nested transactions join the outermost one, which alone talks to SQLite.
+LONG UserHive::begin(const char *sql)
 {
     dropReadCaches();
     if (!db_)
@@ -753,7 +745,7 @@ LONG UserHive::beginReadTransaction()
     if (depth_++ > 0)
         return doomed_ ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS;
     written_ = false;
-    const LONG rc = exec("BEGIN DEFERRED");
+    const LONG rc = exec(sql);
     doomed_ = rc != ERROR_SUCCESS;
     return rc;
 }

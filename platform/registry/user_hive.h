@@ -64,6 +64,7 @@ private:
     void closeDatabase();
     sqlite3_stmt *statement(const char *sql);
     LONG exec(const char *sql);
+    LONG begin(const char *sql);
     LONG keyExists(KeyId key);
     LONG writeAllowed() const;
 
