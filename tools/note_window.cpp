@@ -13,6 +13,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/menu_bar.h"
+#include "platform/ui/message_beep.h"
 #include "platform/ui/message_box.h"
 #include "tools/note_info_dialog.h"
 #include "tools/notes_file.h"
@@ -64,6 +65,12 @@ void repaintNotesTools()
 std::vector<NoteWindow *> notesNow()
 {
     return appState ? appState->noteWindows : std::vector<NoteWindow *>{};
+}
+
+// Whether a note's text, as the edit gives it (lines separated by CR LF), fits the notes file.
+bool fitsNotesFile(const QString &text)
+{
+    return text.toUtf8().size() < kMaxNoteText;
 }
 
 }  // namespace
@@ -143,8 +150,10 @@ QString NoteWindow::text() const
 
 void NoteWindow::setText(const QString &text)
 {
+    settingText_ = true;
     if (edit_)
         edit_->SetWindowText(text);
+    settingText_ = false;
 }
 
 void NoteWindow::applyFont()
@@ -168,17 +177,25 @@ void NoteWindow::Open()
     // Reading needs no write access; a file too long for a note is refused rather than cut, so
     // that saving it again cannot lose its end.
     const FileRead file = readFileStart(ofn.lpstrFile, kMaxNoteText - 1);
-    if (file.error || file.truncated) {
+    // Line breaks are kept as CR LF and old files are widened to UTF-8: the note must still fit.
+    const QString before = text();
+    bool fits = false;
+    if (!file.error && !file.truncated) {
+        setText(noteTextFromBytes(file.bytes));
+        fits = fitsNotesFile(text());
+        if (!fits)
+            setText(before);
+    }
+    if (!fits) {
         path = previous;
         const QString why = file.error
                                 ? QStringLiteral("could not be opened.\nError Reported: %1").arg(file.error)
-                                : QStringLiteral("is too long for a note (more than %1 bytes).").arg(kMaxNoteText - 1);
+                                : QStringLiteral("is too long for a note (a note holds %1 bytes).").arg(kMaxNoteText - 1);
         MessageBox(this, QStringLiteral("The file\n%1\n%2").arg(ofn.lpstrFile, why),
                    QStringLiteral("QorDock"), MB_OK | MB_ICONHAND);
         return;
     }
     path = ofn.lpstrFile;
-    setText(noteTextFromBytes(file.bytes));
     title = path;
     SetWindowText(path);
 }
@@ -257,6 +274,14 @@ BOOL NoteWindow::OnCommand(WPARAM wParam, LPARAM)
     case 40024: minimizeAllNotes(); return TRUE;
     case 40025: restoreAllNotes(); return TRUE;
     case 40006: closeAllNotes(); return TRUE;
+    case kNoteEditId:
+        // The edit counts characters; the notes file holds the text in UTF-8 with CR LF, so a
+        // change that would not fit there whole is taken back instead of being cut when saved.
+        if (HIWORD(wParam) == EN_CHANGE && edit_ && !settingText_ && !fitsNotesFile(text())) {
+            edit_->Undo();
+            MessageBeep(MB_OK);
+        }
+        return TRUE;
     default: return FALSE;
     }
 }

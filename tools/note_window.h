@@ -54,6 +54,7 @@ private:
     std::unique_ptr<platform::Font> font_;
     std::unique_ptr<platform::MenuBar> menuBar_;
     std::unique_ptr<platform::Control> edit_;
+    bool settingText_ = false;   // the text is being replaced as a whole, not edited
 };
 
 // Opens a note for item with this font; a null title gives "Note " and today's date in the

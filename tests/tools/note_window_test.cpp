@@ -9,6 +9,7 @@
 #include "platform/ui/accelerator.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/control.h"
+#include "platform/ui/message_beep.h"
 
 #include <QKeyEvent>
 
@@ -372,6 +373,55 @@ TEST_F(NotesTest, TheNinetyFirstNoteIsRefusedSoNoneIsLostAtTheNextStart)
     closeAllNotes();
     loadNotesFile();
     EXPECT_EQ(appState->noteWindows.size(), size_t(kMaxNotes));
+}
+
+// The edit counts characters, the notes file bytes of UTF-8 with CR LF line breaks: what the
+// note takes must come back whole from the notes file.
+TEST_F(NotesTest, ANoteTakesNoMoreThanTheNotesFileKeepsWhole)
+{
+    int beeps = 0;
+    const platform::Beeper previous = platform::setBeeper([&beeps](UINT) { ++beeps; });
+    struct Case {
+        const char *unit;   // repeated to 64998 stored bytes
+        int repeat;
+        const char *added;
+        bool taken;
+    } cases[] = {
+        {"\xc3\xa9", 32499, "a", true},            // two bytes a character
+        {"\xc3\xa9", 32499, "\xc3\xa9", false},
+        {"a\n", 21666, "b", true},                  // a line break is stored as two bytes
+        {"a\n", 21666, "\n", false},
+        {"\xe2\x82\xac", 21666, "\xe2\x82\xac", false},   // three bytes a character
+    };
+    NoteWindow *note = openNote();
+    for (const Case &c : cases) {
+        const QString base = QString::fromUtf8(c.unit).repeated(c.repeat);
+        note->setText(base);
+        ASSERT_EQ(note->text().toUtf8().size(), kMaxNoteText - 2) << c.unit;
+        beeps = 0;
+        note->edit()->SetSel(1 << 30, -1);   // at the end
+        note->edit()->ReplaceSel(QString::fromUtf8(c.added));
+        const QString kept = QString(base).replace("\n", "\r\n");
+        const QString expected = c.taken ? kept + QString::fromUtf8(c.added) : kept;
+        EXPECT_EQ(note->text(), expected) << c.unit << " + " << c.added;
+        EXPECT_EQ(beeps, c.taken ? 0 : 1) << c.unit << " + " << c.added;
+
+        saveNotesFile();
+        const NotesFileContents stored = decodeNotesFile(readAll(notesPath()));
+        ASSERT_EQ(stored.notes.size(), 1u);
+        EXPECT_EQ(stored.notes[0].text, note->text().toUtf8()) << c.unit << " + " << c.added;
+    }
+
+    // A file whose LF line breaks make it too long as a note is refused like a longer one.
+    const QString lines = env.writeFile(QStringLiteral("lines.txt"), QByteArray("ab\n").repeated(21000));
+    note->setText(QStringLiteral("mine"));
+    responder.answerFile(lines).answerMessageBox(IDOK);
+    note->Open();
+    EXPECT_EQ(note->text(), "mine");
+    EXPECT_TRUE(note->path.isEmpty());
+    ASSERT_EQ(responder.messageTexts().size(), 1);
+    EXPECT_TRUE(responder.messageTexts()[0].contains("too long")) << responder.messageTexts()[0].toStdString();
+    platform::setBeeper(previous);
 }
 
 }  // namespace
