@@ -16,6 +16,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/message_box.h"
 #include "prefs/tool_switches.h"
+#include "tools/choose_drive_dialog.h"
 #include "tools/drive_item.h"
 
 #if __has_include("tools/note_window.h")
@@ -654,10 +655,10 @@ void PreferencesDialog::OnInstall()
 
 void PreferencesDialog::OnDriveTool()
 {
-    const QChar letter = driveLetterOfEntry(chooseDriveEntry(this));
-    if (letter.isNull())
+    const QString letter = ChooseADrive(this);
+    if (letter.isEmpty())
         return;
-    new DriveItem(QString(letter), BYTE(bar_->CurrentGroup), 0, QString(letter), nullptr);
+    new DriveItem(letter, BYTE(bar_->CurrentGroup), 0, letter, nullptr);
 }
 
 void PreferencesDialog::OnHelp()

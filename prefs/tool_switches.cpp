@@ -3,7 +3,6 @@
 #include "app/app_state.h"
 #include "bar/bar_layout.h"
 #include "bar/bar_window.h"
-#include "tools/choose_drive_dialog.h"
 #include "tools/clock_window.h"
 #include "tools/fixed_tools.h"
 
@@ -33,19 +32,4 @@ void remeasureClockTool()
 {
     if (appState && appState->clockTool)
         appState->clockTool->refit = 1;
-}
-
-QString chooseDriveEntry(Window *owner)
-{
-    ChooseDriveDialog chooser(owner);
-    if (chooser.DoModal() != IDOK)
-        return QString();
-    return chooser.chosen();
-}
-
-QChar driveLetterOfEntry(const QString &entry)
-{
-    if (entry.size() <= 3)
-        return QChar();
-    return entry.toUpper().at(2);
 }

@@ -18,10 +18,3 @@ bool fixedToolExists(FixedTool tool);
 void switchFixedTool(FixedTool tool, bool on);
 // Has the clock measure its texts again at its next paint (a font or option changed).
 void remeasureClockTool();
-
-// Runs "Choose A Drive" owned by owner: the chosen list entry (such as "[-c-]"), or empty when
-// the dialog was cancelled or nothing was chosen.
-QString chooseDriveEntry(platform::Window *owner);
-// The drive letter of a list entry: its third character upper-cased, for entries longer than
-// three characters; a null character otherwise.
-QChar driveLetterOfEntry(const QString &entry);

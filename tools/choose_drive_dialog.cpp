@@ -45,9 +45,13 @@ QString ChooseADrive(Window *parent)
     ChooseDriveDialog dialog(parent);
     if (dialog.DoModal() != IDOK)
         return {};
+    return driveLetterOfEntry(dialog.chosen());
+}
+
+QString driveLetterOfEntry(const QString &entry)
+{
     // "[-d-]": the letter is the third character.
-    const QString text = dialog.chosen().toUpper();
-    if (text.size() <= 3)
+    if (entry.size() <= 3)
         return {};
-    return text.mid(2, 1);
+    return entry.mid(2, 1).toUpper();
 }

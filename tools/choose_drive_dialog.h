@@ -22,3 +22,6 @@ private:
 // Runs the dialog over parent: the chosen drive's letter in upper case ("D"), or empty when
 // the user cancelled or chose nothing.
 QString ChooseADrive(platform::Window *parent);
+// The drive letter of a list entry in upper case: its third character, for entries longer than
+// three characters; empty otherwise.
+QString driveLetterOfEntry(const QString &entry);

@@ -183,14 +183,6 @@ TEST(PreferencesText, TheDataPathEndsInASeparatorAndKeeps250Characters)
     EXPECT_EQ(PreferencesDialog::storedDataPath(longPath), longPath.left(250) + "/");
 }
 
-TEST(PreferencesText, TheDriveLetterIsTheThirdCharacterOfALongEnoughEntry)
-{
-    EXPECT_EQ(driveLetterOfEntry("[-c-]"), QChar('C'));
-    EXPECT_EQ(driveLetterOfEntry("[-D-]"), QChar('D'));
-    EXPECT_TRUE(driveLetterOfEntry("[-c").isNull());
-    EXPECT_TRUE(driveLetterOfEntry("").isNull());
-}
-
 // ---------------------------------------------------------------------------- opening
 
 TEST_F(Preferences, ThePagesAreTheTwelveOfTheDialogInTheirOrder)

@@ -72,4 +72,12 @@ TEST_F(ChooseADriveTest, CancelOrNoSelectionGivesNothing)
     EXPECT_EQ(ChooseADrive(mainBar), "");
 }
 
+TEST(DriveListEntry, TheLetterIsTheThirdCharacterOfALongEnoughEntry)
+{
+    EXPECT_EQ(driveLetterOfEntry("[-c-]"), "C");
+    EXPECT_EQ(driveLetterOfEntry("[-D-]"), "D");
+    EXPECT_EQ(driveLetterOfEntry("[-c"), "");
+    EXPECT_EQ(driveLetterOfEntry(""), "");
+}
+
 }  // namespace
