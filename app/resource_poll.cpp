@@ -50,9 +50,16 @@ void applyPoll(bool answered, uint32_t reply)
     if (!s)
         return;
     if (answered && s->resourceTool) {
-        s->resourceTool->userPercent = BYTE(reply & 0xFF);
-        s->resourceTool->systemPercent = BYTE((reply >> 8) & 0xFF);
-        s->resourceTool->gdiPercent = BYTE((reply >> 16) & 0xFF);
+        ResourceWindow *tool = s->resourceTool;
+        tool->userPercent = BYTE(reply & 0xFF);
+        tool->systemPercent = BYTE((reply >> 8) & 0xFF);
+        tool->gdiPercent = BYTE((reply >> 16) & 0xFF);
+        if (tool->baselinePending && reply != 0) {
+            tool->baselinePending = false;
+            tool->userBefore = tool->userAfter = tool->userPercent;
+            tool->systemBefore = tool->systemAfter = tool->systemPercent;
+            tool->gdiBefore = tool->gdiAfter = tool->gdiPercent;
+        }
     }
     if (s->clockTool) {
         s->clockTool->Invalidate(TRUE);

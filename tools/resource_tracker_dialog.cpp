@@ -64,7 +64,8 @@ void ResourceTrackerDialog::showMemory()
 
 void ResourceTrackerDialog::reset()
 {
-    queryInto(tool_->systemBefore, tool_->userBefore, tool_->gdiBefore);
+    if (queryInto(tool_->systemBefore, tool_->userBefore, tool_->gdiBefore))
+        tool_->baselinePending = false;
     tool_->memoryAfter = freeMemory(toolMemoryStatus());
     tool_->systemAfter = tool_->systemBefore;
     tool_->gdiAfter = tool_->gdiBefore;

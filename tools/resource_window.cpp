@@ -56,6 +56,7 @@ ResourceWindow::ResourceWindow(BarWindow *parentBar) : ToolWindow(parentBar)
     userBefore = userAfter = userPercent;
     systemBefore = systemAfter = systemPercent;
     gdiBefore = gdiAfter = gdiPercent;
+    baselinePending = reply == 0;   // no answer
     memoryBefore = memoryAfter = freeMemory(toolMemoryStatus());
     const AppState &s = *appState;
     createToolWindow(RECT{0, 0, s.cellWidth + 6, s.cellHeight + 6});

@@ -32,6 +32,9 @@ public:
     int gdiBefore = 0, gdiAfter = 0;
     int systemBefore = 0, systemAfter = 0;
     int userBefore = 0, userAfter = 0;
+    // The companion had not answered when the baselines were taken (it is found by the poll
+    // after the tool is made): its first answer becomes them.
+    bool baselinePending = false;
     std::unique_ptr<platform::Menu> windowMenu;
     BYTE userPercent = 0;
     BYTE systemPercent = 0;

@@ -107,6 +107,36 @@ TEST_F(ResourcePoll, AGoneCompanionLeavesTheLastValuesAndNoneLeavesThemAsTheyAre
     EXPECT_EQ(values(t), std::make_tuple(90, 30, 51));
 }
 
+// The tool is made at start-up, before the poll has found the companion: the tracker's
+// baselines are the first answer, not the zeros of no answer, and later answers leave them.
+TEST_F(ResourcePoll, AToolMadeBeforeTheCompanionAnswersTakesItsBaselinesFromTheFirstAnswer)
+{
+    auto baselines = [](const ResourceWindow *t) {
+        return std::make_tuple(t->userBefore, t->systemBefore, t->gdiBefore);
+    };
+    ResourceWindow *t = tool();
+    EXPECT_EQ(baselines(t), std::make_tuple(0, 0, 0));
+    pollResources();   // nobody there yet
+    EXPECT_EQ(baselines(t), std::make_tuple(0, 0, 0));
+
+    FakeCompanion companion(FakeCompanion::Mode::Answer, 90u | 30u << 8 | 51u << 16);
+    pollResources();
+    EXPECT_EQ(baselines(t), std::make_tuple(90, 30, 51));
+    EXPECT_EQ(std::make_tuple(t->userAfter, t->systemAfter, t->gdiAfter), std::make_tuple(90, 30, 51));
+    companion.setReply(80u | 20u << 8 | 41u << 16);
+    pollResources();
+    EXPECT_EQ(values(t), std::make_tuple(80, 20, 41));
+    EXPECT_EQ(baselines(t), std::make_tuple(90, 30, 51));
+    t->DestroyWindow();
+
+    // A tool made while the companion answers keeps the baselines of its making.
+    ResourceWindow *answered = tool();
+    EXPECT_EQ(baselines(answered), std::make_tuple(80, 20, 41));
+    companion.setReply(70u | 10u << 8 | 31u << 16);
+    pollResources();
+    EXPECT_EQ(baselines(answered), std::make_tuple(80, 20, 41));
+}
+
 TEST_F(ResourcePoll, WithoutAResourceToolTheCompanionIsNotAsked)
 {
     FakeCompanion companion(FakeCompanion::Mode::Answer, 42);

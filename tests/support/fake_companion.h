@@ -51,6 +51,8 @@ public:
         ::close(fd_);
         ::unlink(QFile::encodeName(path_).constData());
     }
+    // The word the next queries are answered with.
+    void setReply(uint32_t reply) { reply_ = reply; }
     void release()
     {
         std::lock_guard lock(mutex_);
@@ -96,7 +98,7 @@ private:
             return send(c, 0, "");
         ++queries_;
         if (mode_ == Mode::Answer)
-            send(c, reply_, "");
+            send(c, reply_.load(), "");
         if (mode_ == Mode::Hold) {
             std::unique_lock lock(mutex_);
             held_ = true;
@@ -113,7 +115,7 @@ private:
     }
 
     Mode mode_;
-    uint32_t reply_;
+    std::atomic<uint32_t> reply_;
     QString path_;
     int fd_ = -1;
     std::thread thread_;
