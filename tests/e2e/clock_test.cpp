@@ -135,8 +135,9 @@ TEST_F(ClockEndToEnd, TheDialShowsTheFixedTimes)
         EXPECT_GE(darkAlong(image, centre, c.hour, 3, 7), 3) << c.name << ": the hour hand";
         EXPECT_GE(darkAlong(image, centre, c.minute, 9, 15), 5) << c.name << ": the minute hand";
         for (double empty : {c.hour + 90, c.hour + 180, c.hour + 270})
-            if (std::fmod(empty - c.minute + 360, 360) > 20 && std::fmod(c.minute - empty + 360, 360) > 20)
+            if (std::fmod(empty - c.minute + 360, 360) > 20 && std::fmod(c.minute - empty + 360, 360) > 20) {
                 EXPECT_LE(darkAlong(image, centre, empty, 4, 7), 1) << c.name << ": nothing at " << empty;
+            }
         process.kill();
     }
 }

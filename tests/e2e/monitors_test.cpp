@@ -1,5 +1,6 @@
-// The resource and memory tools on the real bar with its real companion: the pointer brings up
-// their bubbles, and a double click opens the Resource Tracker and System Information.
+// The fixed tools on the real bar with its real companion: the pointer brings up their bubbles,
+// a right click their menus, and a double click on the monitors the Resource Tracker and System
+// Information.
 #include "tests/support/e2e_test.h"
 
 #include <QDir>
@@ -29,6 +30,17 @@ protected:
         desktop().activate(*dialog);
         desktop().key("Escape");
         EXPECT_TRUE(desktop().waitForWindowGone(*dialog, 5000)) << title.toStdString();
+    }
+
+    void rightClickOpensAMenu(QPoint at, const char *what)
+    {
+        const std::set<XWindowId> before = barMenus();
+        ASSERT_TRUE(desktop().rightClick(at));
+        const std::optional<XWindowId> menu = waitForNewMenu(before);
+        ASSERT_TRUE(menu) << "a right click on the " << what << " opened no menu\n"
+                          << desktop().describeWindows().toStdString();
+        desktop().key("Escape");
+        EXPECT_TRUE(desktop().waitForWindowGone(*menu, 5000)) << what;
     }
 
     void bubbleComesUpAt(QPoint at)
@@ -105,8 +117,15 @@ TEST_F(MonitorsE2e, TheirBubblesComeUpAndADoubleClickOpensTheirDialogs)
     ASSERT_TRUE(tools) << "no memory gauges or resource bars on the bar";
     const QPoint memory = tools->memoryBand.center();
 
+    // The clock's cell lies above the resource tool's as that one lies above the memory tool's.
+    const QPoint clock = tools->resource - (memory - tools->resource);
+
     bubbleComesUpAt(memory);
     bubbleComesUpAt(tools->resource);
+    bubbleComesUpAt(clock);
+    rightClickOpensAMenu(clock, "clock");             // the bar's menu
+    rightClickOpensAMenu(tools->resource, "resource tool");   // the window list
+    rightClickOpensAMenu(memory, "memory tool");
     opensWithADoubleClick(memory, "System Information", "system-information.png");
     opensWithADoubleClick(tools->resource, "Resource Tracker", "resource-tracker.png");
 }

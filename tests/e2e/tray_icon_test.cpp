@@ -82,15 +82,6 @@ protected:
     }
 
     // The program's pop-up windows (menus) on the screen now.
-    std::set<XWindowId> popups()
-    {
-        std::set<XWindowId> ids;
-        for (const XWindowInfo &w : desktop().listWindows())
-            if (w.overrideRedirect && w.viewable && w.title == QLatin1String("qordock"))
-                ids.insert(w.id);
-        return ids;
-    }
-
     E2eProcess *tray_ = nullptr;
     E2eProcess *bar_ = nullptr;
     std::optional<XWindowId> panel_;
@@ -120,16 +111,9 @@ TEST_F(TrayIconEndToEnd, TheIconDocksAnswersBothButtonsAndLeavesWithTheBar)
     EXPECT_EQ(desktop().activeWindow(), bar) << "the left click did not bring the bar forward";
 
     // A right click opens the bar's menu, and Escape closes it.
-    const std::set<XWindowId> before = popups();
+    const std::set<XWindowId> before = barMenus();
     ASSERT_TRUE(desktop().rightClick(icon->geometry.center()));
-    std::optional<XWindowId> menu;
-    deadline = QDeadlineTimer(5000);
-    while (!menu && !deadline.hasExpired()) {
-        for (XWindowId id : popups())
-            if (!before.count(id))
-                menu = id;
-        QThread::msleep(50);
-    }
+    const std::optional<XWindowId> menu = waitForNewMenu(before);
     ASSERT_TRUE(menu) << "the right click opened no menu\n" << text(desktop().describeWindows());
     ASSERT_TRUE(desktop().key("Escape"));
     EXPECT_TRUE(desktop().waitForWindowGone(*menu, 5000));

@@ -72,6 +72,27 @@ void E2eTest::closeBarAnsweringYes(const QString &barProgram)
     ASSERT_TRUE(desktop().key("alt+y"));
 }
 
+std::set<XWindowId> E2eTest::barMenus()
+{
+    std::set<XWindowId> ids;
+    for (const XWindowInfo &w : desktop().listWindows())
+        if (w.overrideRedirect && w.viewable && w.title == QLatin1String("qordock"))
+            ids.insert(w.id);
+    return ids;
+}
+
+std::optional<XWindowId> E2eTest::waitForNewMenu(const std::set<XWindowId> &before, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        for (XWindowId id : barMenus())
+            if (!before.count(id))
+                return id;
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
 QString E2eTest::program(const QString &name)
 {
     return QStringLiteral(QD_BIN_DIR) + "/" + name;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <string>
 
@@ -34,6 +35,10 @@ protected:
     // Sends the running bar its Exit command (through barProgram, this build's qordock when
     // empty) and answers Yes to the question it asks first.
     void closeBarAnsweringYes(const QString &barProgram = {});
+    // The menus of the bar on the screen now: its override-redirect windows, titled "qordock".
+    std::set<XWindowId> barMenus();
+    // A menu of the bar that was not among before, once it shows; nothing after timeoutMs.
+    std::optional<XWindowId> waitForNewMenu(const std::set<XWindowId> &before, int timeoutMs = 5000);
 
     // A program of this build (qordock, miniqor), by its file name.
     static QString program(const QString &name);

@@ -273,9 +273,10 @@ TEST_F(PopupBars, ClosingAndReopeningKeepsListModeAndTheRectangle)
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(bool(popup->ListMode), bool(listMode));
         EXPECT_EQ(rectOf(popup), closedAt);
-        if (listMode)
+        if (listMode) {
             for (const BarItem *copy : popup->Items)
                 EXPECT_EQ(copy->ItemRect.Width(), gridCellWidth(TRUE));
+        }
         popup->SendMessage(WM_CLOSE);
     }
 }
