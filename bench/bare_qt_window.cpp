@@ -1,10 +1,13 @@
 // The floor of the start-up benchmarks: the least a Qt 6 program does to show a window.
 #include <QApplication>
+#include <QLabel>
 #include <QStringList>
 #include <QWidget>
 
-// bare_qt_window [WIDTH HEIGHT]: the window's size, so that it can match the program it stands
-// beside (a window's pixels are part of its memory and of its first paint).
+// bare_qt_window [WIDTH HEIGHT [TEXT]]: the window's size, so that it can match the program it
+// stands beside (a window's pixels are part of its memory and of its first paint); with TEXT, a
+// label shows it, so that the start includes what the first text costs (the font
+// configuration, a font file, shaping).
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -14,6 +17,8 @@ int main(int argc, char **argv)
     QWidget window;
     window.setWindowTitle("Bare Qt Window");
     window.resize(width > 0 ? width : 84, height > 0 ? height : 390);
+    if (arguments.size() > 3)
+        (new QLabel(arguments[3], &window))->move(4, 4);
     window.show();
     return app.exec();
 }

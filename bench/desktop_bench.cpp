@@ -40,6 +40,7 @@ QString hexDword(quint32 v)
 // The bar's place (8, 4)-(436, 500); the bare window is given the same size.
 const QString kMainRect = "08,00,00,00,04,00,00,00,b4,01,00,00,f4,01,00,00";
 const QStringList kBareWindow = {"bare_qt_window", "428", "496"};
+const QStringList kBareWindowWithText = kBareWindow + QStringList{"QorDock"};
 
 // A settings file of a bar that has been used before: data folder chosen, tips and the exit
 // question off, the three tool windows on, and `count` program items in the main group.
@@ -272,15 +273,18 @@ void BM_StartupToMappedBar(benchmark::State &state)
         state.SkipWithError(desktop.error().toStdString().c_str());
         return;
     }
-    std::vector<double> floors, bars;
+    std::vector<double> floors, textFloors, bars;
     for (auto _ : state) {
         const auto bare = desktop.timeStart(program(kBareWindow[0]), "Bare Qt Window", kBareWindow.mid(1));
+        const auto text = desktop.timeStart(program(kBareWindow[0]), "Bare Qt Window",
+                                            kBareWindowWithText.mid(1));
         const auto bar = desktop.timeStart(program("qordock"), StartupDesktop::barTitle());
-        if (!bare || !bar) {
+        if (!bare || !text || !bar) {
             state.SkipWithError("a window did not show");
             return;
         }
         floors.push_back(*bare);
+        textFloors.push_back(*text);
         bars.push_back(*bar);
         state.SetIterationTime(*bar / 1000.0);
     }
@@ -288,6 +292,8 @@ void BM_StartupToMappedBar(benchmark::State &state)
     state.counters["floor_ms"] = floorMs;
     state.counters["median_ms"] = barMs;
     state.counters["ratio"] = floorMs > 0 ? barMs / floorMs : 0;
+    // For reference: the bare window showing one label, the least a program with text does.
+    state.counters["text_floor_ms"] = median(textFloors);
 }
 BENCHMARK(BM_StartupToMappedBar)
     ->ArgName("items")->Arg(0)->Arg(500)

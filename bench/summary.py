@@ -8,6 +8,8 @@ FIGURES = [
      "<= 1.3 x bare Qt window", lambda r: r <= 1.3),
     ("BM_StartupToMappedBar/items:500/", "start-up, 500 items, warm icon cache (ms)", "ratio",
      "<= 1.5 x bare Qt window", lambda r: r <= 1.5),
+    ("BM_StartupToMappedBar/items:0/", "  for reference: a bare Qt window with one label (ms)",
+     "text_floor", "(no target)", None),
     ("BM_PaintBar500Items/", "one paint of a 500-item bar (CPU ms)", "paint",
      "<= 1 ms", lambda v: v <= 1.0),
     ("BM_PaintBar500ItemsWithTitles/", "the same with titles under the icons (CPU ms)", "paint",
@@ -53,6 +55,9 @@ def main(paths):
                 value = run["median_ms"]
             if "floor_us" in run and run.get("time_unit") == "us":
                 value = run["real_time"]
+        elif kind == "text_floor":
+            value, floor = run["text_floor_ms"], run["floor_ms"]
+            ratio = value / floor if floor else None
         elif kind == "paint":
             value = run["real_time"] * unit
         elif kind == "idle_bar":
