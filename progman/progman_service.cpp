@@ -32,6 +32,10 @@ std::optional<QString> itemLineOf(const platform::InstalledEntry &installed)
     QString command = shortcut->target;
     if (!shortcut->arguments.isEmpty())
         command += QLatin1Char(' ') + shortcut->arguments;
+    // The reader takes a command line up to its first space as the program: a program whose path
+    // holds a space is given as its entry instead, which runs it with its arguments.
+    if (shortcut->target.contains(QLatin1Char(' ')) && !installed.filePath.contains(QLatin1Char(' ')))
+        command = installed.filePath;
     command = oneLine(command);
     if (command.contains(QLatin1String("\",")))
         return std::nullopt;

@@ -1,7 +1,9 @@
 #include "tests/progman/progman_fixture.h"
 
+#include "launch/launch_engine.h"
 #include "platform/shell/app_menu_folder.h"
 #include "platform/shell/desktop_entry.h"
+#include "platform/shell/opener_recording.h"
 #include "platform/shell/shortcut.h"
 #include "platform/shell/windows_programs.h"
 #include "progman/progman_answers.h"
@@ -115,6 +117,31 @@ TEST_F(BuiltinProgman, CategoryIsImportedWithTheProgramsRealPathsAndArguments)
     const std::vector<BarItem *> games = itemsOf(groupNamed("Game")->Group);
     ASSERT_EQ(games.size(), 1u);
     EXPECT_EQ(games[0]->CommandLine, "-deal 'one two'");
+}
+
+TEST_F(BuiltinProgman, AProgramWhosePathHoldsASpaceIsImportedAsItsEntry)
+{
+    const QString spaced = program("My Tools/tool");
+    const QString entry = env.writeFile("sys/applications/test-tool.desktop",
+                                        ("[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" + spaced
+                                         + "\" --fast %f\nCategories=Development;\n")
+                                            .toUtf8());
+    importGroup("Development");
+    BarItem *group = groupNamed("Development");
+    ASSERT_NE(group, nullptr);
+    const std::vector<BarItem *> imported = itemsOf(group->Group);
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(imported[0]->Name, "Tool");
+    EXPECT_EQ(imported[0]->TheApp, entry);
+    EXPECT_EQ(imported[0]->CommandLine, "");
+
+    // Launched, the entry runs the program with its arguments.
+    platform::RecordingOpener opener;
+    Launch(imported[0], 0);
+    const std::vector<platform::OpenerCall> calls = opener.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, platform::OpenerCall::DesktopEntry);
+    EXPECT_EQ(calls[0].target, entry);
 }
 
 TEST_F(BuiltinProgman, ExportedGroupBecomesAMenuFolderWithDesktopEntries)
