@@ -62,7 +62,7 @@ bool isGaugeColour(QRgb p)
 }
 
 // The memory tool is the first cell from the top whose rows hold long runs of gauge colours;
-// the resource tool's blue bars stand in the cell above it.
+// the resource tool's bars (blue, or red when low) stand in the cell above it.
 struct Tools {
     QRect memoryBand;   // the rows and columns of the memory tool's gauges
     QPoint resource;    // the middle of the resource tool's bars
@@ -92,7 +92,7 @@ std::optional<Tools> findTools(const QImage &shot, const QRect &bar)
     QPoint sum;
     for (int y = bar.top(); y < tools.memoryBand.top() - 2; ++y)
         for (int x = tools.memoryBand.left(); x <= tools.memoryBand.right(); ++x)
-            if ((shot.pixel(x, y) | 0xFF000000) == qRgb(0, 0, 255)) {
+            if (isGaugeColour(shot.pixel(x, y))) {
                 sum += QPoint(x, y);
                 ++count;
             }
