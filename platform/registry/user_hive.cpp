@@ -93,9 +93,9 @@ bool sameNameIgnoringCase(QStringView a, QStringView b)
         char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x >= 0x80 || y >= 0x80)
             return a.compare(b, Qt::CaseInsensitive) == 0;
-        if (x - u'A' < 26u)
+        if (unsigned(x - u'A') < 26u)
             x += 32;
-        if (y - u'A' < 26u)
+        if (unsigned(y - u'A') < 26u)
             y += 32;
         if (x != y)
             return false;
