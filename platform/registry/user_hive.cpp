@@ -407,7 +407,7 @@ const UserHive::ChildCache *UserHive::cachedChildren(KeyId parent, LONG *rc)
     int step;
     while ((step = st.step()) == SQLITE_ROW) {
         const KeyId id = sqlite3_column_int64(st.get(), 0);
-        cache.children.push_back(Child{id, columnText(st.get(), 1), columnText(st.get(), 2)});
+        cache.children.push_back(Child{columnText(st.get(), 1), columnText(st.get(), 2)});
         cache.byFolded.insert(columnText(st.get(), 3), id);
     }
     if (step != SQLITE_DONE) {

@@ -81,7 +81,6 @@ private:
     bool written_ = false;
     void noteChange();
     struct Child {
-        KeyId id = 0;
         QString name, className;
     };
     struct ChildCache {
