@@ -4,7 +4,7 @@
 QD_RUN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libsqlite3-dev libglib2.0-dev libcups2-dev libcanberra-dev
-  libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev fonts-liberation2
+  libxcb1-dev libxcb-keysyms1-dev libxcb-ewmh-dev libfontconfig-dev fonts-liberation2
 )
 QD_PACKAGES=(
   "${QD_RUN_PACKAGES[@]}"

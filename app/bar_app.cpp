@@ -19,12 +19,14 @@
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/sys_colors.h"
 #include "platform/ipc/ipc_endpoint.h"
+#include "platform/registry/registry_transaction.h"
 #include "platform/res/resource_script.h"
 #include "platform/shell/help_book.h"
 #include "platform/shell/opener.h"
 #include "platform/shell/paths.h"
 #include "platform/shell/process_start.h"
 #include "platform/system/system_info.h"
+#include "platform/system/warm_up.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
@@ -117,9 +119,16 @@ BarApp::~BarApp() = default;
 
 int BarApp::run(int argc, char **argv, const QString &commandLine)
 {
+    // Read while the application connects to the display.
+    WarmUp warmUp({loadFontConfiguration, [] {
+                       resources();
+                       preloadUserSettings();
+                   }});
     Application application(argc, argv);
     BarApp app(commandLine);
-    if (!app.InitInstance())
+    const BOOL started = app.InitInstance();
+    warmUp.wait();
+    if (!started)
         return app.ExitInstance();
     application.Run();
     return app.ExitInstance() == 1 ? 0 : 1;

@@ -22,6 +22,9 @@ constexpr char kFileName[] = "QORDOCK.BCF";
 constexpr char kMagic[8] = {'Q', 'O', 'R', 'B', 'I', 'T', 'M', '\0'};
 
 int entryStride = 0;   // set when the file is accepted
+// Where the file stands after the last entry read: a start reads hundreds of entries one
+// after another, and each seek would drop what the stream has buffered.
+long long nextEntryAt = -1;
 
 uint16_t get16(const QByteArray &b, int at)
 {
@@ -184,8 +187,11 @@ void OpenIconCache()
         return;
     }
 
+    // Large reads, through one buffer that is used again and again.
+    std::setvbuf(file, nullptr, _IOFBF, 64 * 1024);
     appState->iconCacheFile = file;
     entryStride = iconCacheStride();
+    nextEntryAt = -1;
 }
 
 int ReadCacheEntry(int index, BarItem *item)
@@ -196,24 +202,24 @@ int ReadCacheEntry(int index, BarItem *item)
     if (!file || index < 0)
         return 0;
     const long long at = kIconCacheHeaderSize + (long long)index * entryStride;
-    if (std::fseek(file, long(at), SEEK_SET) != 0)
+    if (at != nextEntryAt && std::fseek(file, long(at), SEEK_SET) != 0)
         return 0;
-    unsigned char format[kFormatBytes];
-    if (std::fread(format, 1, kFormatBytes, file) != kFormatBytes)
+    nextEntryAt = -1;
+    static std::vector<BYTE> entry;
+    entry.resize(size_t(entryStride));
+    if (std::fread(entry.data(), 1, entry.size(), file) != entry.size())
         return 0;
-    const int colourBytes = format[0] * format[1] * format[2] * 32;
+    nextEntryAt = at + entryStride;
+    const int colourBytes = entry[0] * entry[1] * entry[2] * 32;
     if (colourBytes != iconColourBytes())
         return 0;
-    std::vector<BYTE> mask(kIconMaskBytes);
-    std::vector<BYTE> colour(static_cast<size_t>(colourBytes));
-    if (std::fread(mask.data(), 1, mask.size(), file) != mask.size() ||
-        std::fread(colour.data(), 1, colour.size(), file) != colour.size())
-        return 0;
-    item->IconPlanes = format[0];
-    item->IconWidthUnit = format[1];
-    item->IconBitsPixel = format[2];
-    item->MaskBits = std::move(mask);
-    item->IconBits = std::move(colour);
+    const BYTE *mask = entry.data() + kFormatBytes;
+    const BYTE *colour = mask + kIconMaskBytes;
+    item->IconPlanes = entry[0];
+    item->IconWidthUnit = entry[1];
+    item->IconBitsPixel = entry[2];
+    item->MaskBits.assign(mask, mask + kIconMaskBytes);
+    item->IconBits.assign(colour, colour + colourBytes);
     return 1;
 }
 

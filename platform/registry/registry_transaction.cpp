@@ -57,4 +57,12 @@ RegistryReadTransaction::~RegistryReadTransaction()
         hive_->commitTransaction();
 }
 
+void preloadUserSettings()
+{
+    std::lock_guard lock(RegistryHives::instance().mutex());
+    auto user = RegistryHives::instance().userHive();
+    if (user->usable())
+        user->preload();
+}
+
 }  // namespace platform

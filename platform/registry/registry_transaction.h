@@ -53,4 +53,8 @@ private:
     std::shared_ptr<Hive> hive_;
 };
 
+// Opens HKEY_CURRENT_USER and reads all of it ahead, on any thread, so that the next read
+// transaction finds it read when no one has changed it in between.
+void preloadUserSettings();
+
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -507,6 +508,7 @@ void UserHive::dropReadCaches()
 void UserHive::noteChange()
 {
     dropReadCaches();
+    preloaded_ = Preloaded();
     if (depth_ > 0)
         written_ = true;
 }
@@ -586,34 +588,82 @@ const std::vector<HiveValue> *UserHive::cachedValues(KeyId key, LONG *rc)
         return &cache.values;
     cache.valid = false;
     cache.values.clear();
-    const bool whole = !written_ && ++cache.keysRead > 2;
-    Use all(statement(whole ? "SELECT name, type, data, key FROM key_values"
-                            : "SELECT name, type, data FROM key_values WHERE key = ?1"));
+    if (!written_ && ++cache.keysRead > 2) {
+        if ((*rc = readAllValues(&cache.byKey)) != ERROR_SUCCESS)
+            return nullptr;
+        cache.whole = true;
+        return cachedValues(key, rc);
+    }
+    Use all(statement("SELECT name, type, data FROM key_values WHERE key = ?1"));
     if (!all) {
         *rc = ERROR_CANTOPEN;
         return nullptr;
     }
-    if (!whole)
-        sqlite3_bind_int64(all.get(), 1, key);
+    sqlite3_bind_int64(all.get(), 1, key);
     int step;
     while ((step = all.step()) == SQLITE_ROW) {
-        std::vector<HiveValue> &into = whole ? cache.byKey[sqlite3_column_int64(all.get(), 3)] : cache.values;
-        into.emplace_back();
-        readValueRow(all.get(), &into.back());
+        cache.values.emplace_back();
+        readValueRow(all.get(), &cache.values.back());
     }
     if (step != SQLITE_DONE) {
-        cache.byKey.clear();
         cache.values.clear();
         *rc = errorFor(step);
         return nullptr;
     }
-    if (whole) {
-        cache.whole = true;
-        return cachedValues(key, rc);
-    }
     cache.key = key;
     cache.valid = true;
     return &cache.values;
+}
+
+LONG UserHive::readAllValues(ValuesByKey *into)
+{
+    into->clear();
+    Use all(statement("SELECT name, type, data, key FROM key_values"));
+    if (!all)
+        return ERROR_CANTOPEN;
+    int step;
+    while ((step = all.step()) == SQLITE_ROW) {
+        std::vector<HiveValue> &values = (*into)[sqlite3_column_int64(all.get(), 3)];
+        values.emplace_back();
+        readValueRow(all.get(), &values.back());
+    }
+    if (step != SQLITE_DONE) {
+        into->clear();
+        return errorFor(step);
+    }
+    return ERROR_SUCCESS;
+}
+
+bool UserHive::dataVersion(long long *version)
+{
+    Use st(statement("PRAGMA data_version"));
+    if (!st || st.step() != SQLITE_ROW)
+        return false;
+    *version = sqlite3_column_int64(st.get(), 0);
+    return true;
+}
+
+LONG UserHive::preload()
+{
+    preloaded_ = Preloaded();
+    if (depth_ > 0)
+        return ERROR_SUCCESS;   // the running transaction reads for itself
+    LONG rc = beginReadTransaction();
+    Preloaded read;
+    if (rc == ERROR_SUCCESS && !dataVersion(&read.dataVersion))
+        rc = ERROR_REGISTRY_IO_FAILED;
+    if (rc == ERROR_SUCCESS)
+        rc = readAllValues(&read.byKey);
+    if (rc != ERROR_SUCCESS) {
+        rollbackTransaction();
+        return rc;
+    }
+    rc = commitTransaction();
+    if (rc == ERROR_SUCCESS) {
+        read.valid = true;
+        preloaded_ = std::move(read);
+    }
+    return rc;
 }
 
 LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
@@ -747,6 +797,16 @@ LONG UserHive::begin(const char *sql)
     written_ = false;
     const LONG rc = exec(sql);
     doomed_ = rc != ERROR_SUCCESS;
+    if (preloaded_.valid) {
+        Preloaded read = std::exchange(preloaded_, Preloaded());
+        // Asking the version starts the snapshot this transaction reads: the values read ahead
+        // are the ones it would read itself when no other connection has committed since.
+        long long version = 0;
+        if (rc == ERROR_SUCCESS && dataVersion(&version) && version == read.dataVersion) {
+            valueCache_.whole = true;
+            valueCache_.byKey = std::move(read.byKey);
+        }
+    }
     return rc;
 }
 

@@ -54,6 +54,9 @@ public:
     LONG beginReadTransaction() override;
     LONG commitTransaction() override;
     void rollbackTransaction() override;
+    // Reads every value now, outside any transaction, for the next read transaction to use
+    // while no one has changed the database in between (our own writes included).
+    LONG preload();
 
     static constexpr int kBusyTimeoutMs = 5000;
 
@@ -102,6 +105,15 @@ private:
         std::unordered_map<KeyId, std::vector<HiveValue>> byKey;
     } valueCache_;
     const std::vector<HiveValue> *cachedValues(KeyId key, LONG *rc);
+    using ValuesByKey = std::unordered_map<KeyId, std::vector<HiveValue>>;
+    LONG readAllValues(ValuesByKey *into);
+    // What preload() read, with the database's data_version then; dropped by any write of ours.
+    struct Preloaded {
+        bool valid = false;
+        long long dataVersion = 0;
+        ValuesByKey byKey;
+    } preloaded_;
+    bool dataVersion(long long *version);
     void dropReadCaches();
 };
 

@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_key.h"
+#include "platform/registry/registry_locations.h"
 #include "platform/registry/registry_transaction.h"
 #include "platform/registry/user_hive.h"
 #include "tests/platform/registry/registry_test_util.h"
@@ -9,7 +10,9 @@
 #include <array>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -359,6 +362,43 @@ TEST_F(RegistryValues, ManyKeysReadInOneTransactionGiveTheAnswersOfSingleReads)
     for (int i = 0; i < kKeys; ++i)
         readRaw(keys[i], "Value0");
     EXPECT_EQ(readRaw(empty, "Value0").rc, ERROR_KEY_DELETED);
+}
+
+// The start-up reads the settings ahead on a thread of its own. The next read transaction
+// answers from that read only while the file is as it was then: a commit by another connection
+// or a write of our own in between is seen.
+TEST_F(RegistryValues, SettingsReadAheadAreUsedOnlyWhileNothingHasChanged)
+{
+    std::vector<RegistryKey> keys(3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(keys[i].create(key, QString("APP%1").arg(i), ""), ERROR_SUCCESS);
+        ASSERT_EQ(setText(keys[i], "Name", QString("item %1").arg(i)), ERROR_SUCCESS);
+    }
+    const auto namesRead = [&] {
+        RegistryReadTransaction read;
+        std::vector<QByteArray> names;
+        for (RegistryKey &k : keys)
+            names.push_back(readRaw(k, "NAME").bytes);
+        EXPECT_EQ(readRaw(keys[0], "Missing").rc, ERROR_FILE_NOT_FOUND);
+        return names;
+    };
+    const std::vector<QByteArray> first = {"item 0", "item 1", "item 2"};
+
+    std::thread([] { preloadUserSettings(); }).join();
+    EXPECT_EQ(namesRead(), first);
+
+    preloadUserSettings();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(userHiveLocation()).constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "UPDATE key_values SET data = CAST('renamed' AS BLOB)"
+                                  " WHERE folded = 'name'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(namesRead(), std::vector<QByteArray>(3, "renamed"));
+
+    preloadUserSettings();
+    ASSERT_EQ(setText(keys[1], "Name", "mine"), ERROR_SUCCESS);
+    EXPECT_EQ(namesRead(), (std::vector<QByteArray>{"renamed", "mine", "renamed"}));
 }
 
 TEST_F(RegistryValues, MissingThingsAndBadCallsGiveWindowsErrors)
