@@ -27,17 +27,20 @@ void drawIcon(DeviceContext *dc, const BarItem *item, int edge)
     const ItemBitmaps &bitmaps = DrawingBitmaps(item);
     if (!bitmaps.colour || !bitmaps.mask)
         return;
-    DeviceContext mem;
-    if (!mem.CreateCompatibleDC(dc)) {
-        MessageBox(item->Owner, QStringLiteral("Error creating bitmap DC"), QStringLiteral("Icon"),
-                   MB_OK);
-        return;
-    }
     int srcHeight = 32, destWidth = edge, destHeight = edge;
     if (item->Kind == ToolKind::Config) {
         srcHeight = 16;
         destWidth = appState->iconPixels;
         destHeight = appState->iconPixels / 2;
+    }
+    // Every paint draws every item: unstretched, the two blits below are one pass.
+    if (dc->IconBlt(2, 2, destWidth, destHeight, *bitmaps.mask, *bitmaps.colour, 32, srcHeight))
+        return;
+    DeviceContext mem;
+    if (!mem.CreateCompatibleDC(dc)) {
+        MessageBox(item->Owner, QStringLiteral("Error creating bitmap DC"), QStringLiteral("Icon"),
+                   MB_OK);
+        return;
     }
     Bitmap *old = mem.SelectObject(bitmaps.mask.get());
     dc->StretchBlt(2, 2, destWidth, destHeight, &mem, 0, 0, 32, srcHeight, SRCAND);

@@ -1288,6 +1288,51 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
     return blit(dest, flipX, flipY, source, src, rop);
 }
 
+bool DeviceContext::IconBlt(int x, int y, int width, int height, const Bitmap &mask,
+                            const Bitmap &colour, int srcWidth, int srcHeight)
+{
+    if (!m_valid || !m_target || !fastPathsOn || isMonochrome() || !mask.isMonochrome() ||
+        colour.isMonochrome())
+        return false;
+    const QImage &maskImage = mask.image(), &colourImage = colour.image();
+    if (maskImage.isNull() || colourImage.size() != maskImage.size() ||
+        maskImage.constBits() == m_target->constBits() || colourImage.constBits() == m_target->constBits())
+        return false;
+    const RECT dest = deviceRect(x, y, x + width, y + height);
+    if (srcWidth <= 0 || srcHeight <= 0 || dest.Width() != srcWidth || dest.Height() != srcHeight)
+        return false;
+    const RECT r = clipped(dest);
+    const int x0 = std::max<int>(r.left, dest.left), x1 = std::min<int>(r.right, dest.left + maskImage.width());
+    const int y0 = std::max<int>(r.top, dest.top), y1 = std::min<int>(r.bottom, dest.top + maskImage.height());
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    const uint32_t monoOne = devicePixel(m_state.bkColor), monoZero = devicePixel(m_state.textColor);
+    uchar *bits = m_target->bits();
+    const qsizetype stride = m_target->bytesPerLine();
+    const int count = x1 - x0;
+    for (int yy = y0; yy < y1; ++yy) {
+        auto *line = reinterpret_cast<uint32_t *>(bits + yy * stride) + x0;
+        const auto *m = reinterpret_cast<const uint32_t *>(maskImage.constScanLine(yy - dest.top)) + (x0 - dest.left);
+        const auto *c = reinterpret_cast<const uint32_t *>(colourImage.constScanLine(yy - dest.top)) + (x0 - dest.left);
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            Pixels4 mv, cv, dv;
+            std::memcpy(&mv, m + i, sizeof mv);
+            std::memcpy(&cv, c + i, sizeof cv);
+            std::memcpy(&dv, line + i, sizeof dv);
+            const Pixels4 masked = (select((mv & kRgbMask) != 0, monoOne, monoZero) & dv) | kOpaque;
+            const Pixels4 out = (((cv & kRgbMask) | kOpaque) ^ masked) | kOpaque;
+            std::memcpy(line + i, &out, sizeof out);
+        }
+        for (; i < count; ++i) {
+            const uint32_t masked = ((m[i] & kRgbMask ? monoOne : monoZero) & line[i]) | kOpaque;
+            line[i] = (((c[i] & kRgbMask) | kOpaque) ^ masked) | kOpaque;
+        }
+    }
+    markTouched(RECT{LONG(x0), LONG(y0), LONG(x1), LONG(y1)});
+    return true;
+}
+
 bool DeviceContext::blit(RECT dest, bool flipX, bool flipY, const DeviceContext *source, RECT src, DWORD rop)
 {
     const unsigned t = raster::table(rop);

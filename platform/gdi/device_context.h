@@ -146,6 +146,13 @@ public:
                 int ySrc, DWORD rop);
     bool StretchBlt(int x, int y, int width, int height, const DeviceContext *source, int xSrc,
                     int ySrc, int srcWidth, int srcHeight, DWORD rop);
+    // An icon's two blits in one pass: the pixels of StretchBlt SRCAND from a fresh memory
+    // context holding mask (monochrome), then SRCINVERT from one holding colour, both from
+    // (0, 0). Only where neither is stretched or flipped, onto a colour surface; otherwise (or
+    // with the shortcuts off) it draws nothing and returns false, and the two blits are to be
+    // made.
+    bool IconBlt(int x, int y, int width, int height, const Bitmap &mask, const Bitmap &colour,
+                 int srcWidth, int srcHeight);
 
     // ---------------------------------------------------------------- text
     bool TextOut(int x, int y, const QString &text);

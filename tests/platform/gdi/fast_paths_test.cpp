@@ -21,7 +21,7 @@ QImage busySurface(int w, int h)
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, 0xFF000000u | ((uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u)) & 0xFFFFFFu);
+            image.setPixel(x, y, 0xFF000000u | (((uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u)) & 0xFFFFFFu));
     return image;
 }
 
@@ -101,6 +101,44 @@ void blitCase(DeviceContext &dc, bool monoSource, bool monoTarget, DWORD rop, in
         dc.BitBlt(20, -4, w, h, &mem, xSrc, ySrc, rop);
     }
     mem.SelectObject(old);
+}
+
+// An icon drawn as a bar item draws it: one pass when IconBlt can, else its mask ANDed and
+// its colour XORed by two blits.
+bool iconAt(DeviceContext &dc, int x, int y, int width, int height, int srcHeight = 32)
+{
+    Bitmap mask, colour;
+    fillSource(mask, 32, 32, true);
+    fillSource(colour, 32, 32, false);
+    if (dc.IconBlt(x, y, width, height, mask, colour, 32, srcHeight))
+        return true;
+    DeviceContext mem;
+    EXPECT_TRUE(mem.CreateCompatibleDC(&dc));
+    Bitmap *old = mem.SelectObject(&mask);
+    dc.StretchBlt(x, y, width, height, &mem, 0, 0, 32, srcHeight, SRCAND);
+    mem.SelectObject(&colour);
+    dc.StretchBlt(x, y, width, height, &mem, 0, 0, 32, srcHeight, SRCINVERT);
+    mem.SelectObject(old);
+    return false;
+}
+
+TEST(IconBlt, TakesOnlyUnstretchedIconsOntoColourSurfaces)
+{
+    QImage surface = busySurface(45, 33);
+    DeviceContext dc(surface);
+    EXPECT_TRUE(iconAt(dc, 2, 2, 32, 32));
+    EXPECT_TRUE(iconAt(dc, 2, 2, 32, 16, 16));
+    EXPECT_FALSE(iconAt(dc, 2, 2, 16, 16));     // shrunk
+    EXPECT_FALSE(iconAt(dc, 34, 2, -32, 32));   // turned over
+    Bitmap monoTarget;
+    ASSERT_TRUE(monoTarget.CreateBitmap(40, 30, 1, 1, nullptr));
+    DeviceContext monoDc;
+    ASSERT_TRUE(monoDc.CreateCompatibleDC(&dc));
+    monoDc.SelectObject(&monoTarget);
+    EXPECT_FALSE(iconAt(monoDc, 2, 2, 32, 32));
+    DeviceContext::useFastPaths(false);
+    EXPECT_FALSE(iconAt(dc, 2, 2, 32, 32));
+    DeviceContext::useFastPaths(true);
 }
 
 class FastPaths : public testing::TestWithParam<Case> {
@@ -197,6 +235,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"overlapping_copy_within_one_surface", [](DeviceContext &dc) {
                  dc.BitBlt(3, 4, 30, 20, &dc, 0, 0, SRCCOPY);
                  dc.BitBlt(0, 0, 30, 20, &dc, 5, 6, SRCINVERT);
+             }},
+        Case{"icons_in_one_pass", [](DeviceContext &dc) {
+                 dc.SetTextColor(RGB(200, 0, 100));
+                 dc.SetBkColor(RGB(0, 150, 250));
+                 iconAt(dc, 3, 1, 32, 32);
+                 iconAt(dc, -7, 12, 32, 32);          // partly off the surface
+                 iconAt(dc, 30, -20, 32, 32, 16);     // the configuration button's half icon
+                 dc.SetViewportOrg(5, 3);
+                 dc.IntersectClipRect(4, 2, 29, 21);
+                 iconAt(dc, 1, 1, 32, 32);
              }},
         Case{"pattern_operation_keeps_the_brush", [](DeviceContext &dc) {
                  Bitmap source;
