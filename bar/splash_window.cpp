@@ -3,6 +3,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi_constants.h"
 #include "platform/gdi/paint_dc.h"
+#include "platform/gdi/picture_loader.h"
 #include "platform/res/resource_script.h"
 #include "platform/ui/message_box.h"
 
@@ -11,13 +12,15 @@ using namespace platform;
 SplashWindow::SplashWindow() : Dialog(ResId::of(1231))
 {
     SplashBitmap = new Bitmap;
-    SplashBitmap->LoadBitmapFromData(pictureBytes(QStringLiteral("BITMAP"), ResId::of(QStringLiteral("SPLASH32"))));
-    BITMAP info;
-    SplashBitmap->GetBitmap(&info);
-    const int width = info.bmWidth + 2 * (GetSystemMetrics(SM_CXBORDER) + GetSystemMetrics(SM_CXDLGFRAME));
-    const int height = info.bmHeight + 2 * (GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYDLGFRAME));
+    // Drawn while the window is made: the picture's text is the first the program draws.
+    PictureLoader picture(pictureBytes(QStringLiteral("BITMAP"), ResId::of(QStringLiteral("SPLASH32"))));
+    const bool created = Create();
+    const QSize size = picture.size().isValid() ? picture.size() : QSize(0, 0);
+    const int width = size.width() + 2 * (GetSystemMetrics(SM_CXBORDER) + GetSystemMetrics(SM_CXDLGFRAME));
+    const int height = size.height() + 2 * (GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYDLGFRAME));
 
-    if (!Create()) {
+    if (!created) {
+        SplashBitmap->CreateFromImage(picture.image());
         AfxMessageBox(23, MB_ICONSTOP);
         return;
     }
@@ -26,6 +29,8 @@ SplashWindow::SplashWindow() : Dialog(ResId::of(1231))
     MoveWindow((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, TRUE);
     ShowWindow(SW_SHOWNORMAL);
+    SplashBitmap->CreateFromImage(picture.image());
+    Invalidate();
 }
 
 SplashWindow::~SplashWindow()

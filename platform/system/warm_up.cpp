@@ -1,11 +1,14 @@
 #include "platform/system/warm_up.h"
 
+#include <QThread>
 #include <fontconfig/fontconfig.h>
 
 namespace platform {
 
 WarmUp::WarmUp(std::vector<std::function<void()>> jobs)
 {
+    // Qt takes the first thread that uses it for the main thread: this one, before any job.
+    QThread::currentThread();
     threads_.reserve(jobs.size());
     for (std::function<void()> &job : jobs) {
         try {

@@ -130,6 +130,8 @@ TEST_F(QorDockStart, ShowsTheBarWindow)
             colours.insert(barPixels.pixel(x, y));
     EXPECT_GE(colours.size(), 2) << "the bar's rectangle is one flat colour";
     EXPECT_TRUE(bar.running()) << text(bar.describe());
+    // The work begun on threads at start-up leaves Qt's main thread where it belongs.
+    EXPECT_FALSE(bar.stderrText().contains("main() thread")) << text(bar.stderrText());
 
     // Printing, sounds and default applications bring libraries of their own, opened when first
     // used: a bar that has only started has none of them.
