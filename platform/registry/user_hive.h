@@ -96,16 +96,16 @@ private:
     // The values of the key read last, loaded whole. A transaction that reads the values of
     // a third key reads those of every key at once: that is a load of the whole settings, and
     // one pass over the table costs far less than a lookup for each key.
+    using ValuesByKey = std::unordered_map<KeyId, std::vector<HiveValue>>;
     struct ValueCache {
         KeyId key = 0;
         bool valid = false;
         std::vector<HiveValue> values;
         int keysRead = 0;
         bool whole = false;
-        std::unordered_map<KeyId, std::vector<HiveValue>> byKey;
+        ValuesByKey byKey;
     } valueCache_;
     const std::vector<HiveValue> *cachedValues(KeyId key, LONG *rc);
-    using ValuesByKey = std::unordered_map<KeyId, std::vector<HiveValue>>;
     LONG readAllValues(ValuesByKey *into);
     // What preload() read, with the database's data_version then; dropped by any write of ours.
     struct Preloaded {
