@@ -119,15 +119,16 @@ BarApp::~BarApp() = default;
 
 int BarApp::run(int argc, char **argv, const QString &commandLine)
 {
-    // Read while the application connects to the display.
-    WarmUp warmUp({loadFontConfiguration, [] {
-                       resources();
-                       preloadUserSettings();
-                   }});
+    // Read while the application connects to the display. The settings wait until it has:
+    // their page faults would slow the loading of the display's libraries, and they are only
+    // needed once the splash is up.
+    WarmUp warmUp({loadFontConfiguration, [] { resources(); }});
     Application application(argc, argv);
+    WarmUp settings({preloadUserSettings});
     BarApp app(commandLine);
     const BOOL started = app.InitInstance();
     warmUp.wait();
+    settings.wait();
     if (!started)
         return app.ExitInstance();
     application.Run();

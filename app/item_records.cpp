@@ -10,7 +10,6 @@
 #include "platform/system/drives.h"
 #include "tools/drive_item.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 
@@ -86,19 +85,32 @@ bool readBinary(HKEY key, const char *name, void *data, DWORD bytes)
     return true;
 }
 
+// The n of a subkey named APPn (any case; n without leading zeros and of at most nine
+// digits), or -1.
+int appSubkeyNumber(const QString &name)
+{
+    const qsizetype digits = name.size() - 3;
+    if (digits < 1 || digits > 9 || !name.startsWith(QLatin1String("APP"), Qt::CaseInsensitive) ||
+        (digits > 1 && name[3] == u'0'))
+        return -1;
+    int n = 0;
+    for (qsizetype i = 3; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
 // One more than the highest APP number present, so that a damaged NumApps never makes the
 // load walk through billions of absent subkeys.
 int subkeyBound(HKEY settingsKey, int numApps)
 {
-    static const QRegularExpression appName(QStringLiteral("^APP(0|[1-9][0-9]{0,8})$"),
-                                            QRegularExpression::CaseInsensitiveOption);
     int bound = 0;
     QString name;
-    for (DWORD i = 0; RegEnumKeyEx(settingsKey, i, &name, nullptr) == ERROR_SUCCESS; ++i) {
-        const QRegularExpressionMatch m = appName.match(name);
-        if (m.hasMatch())
-            bound = std::max(bound, m.captured(1).toInt() + 1);
-    }
+    for (DWORD i = 0; RegEnumKeyEx(settingsKey, i, &name, nullptr) == ERROR_SUCCESS; ++i)
+        bound = std::max(bound, appSubkeyNumber(name) + 1);
     return std::min(bound, numApps);
 }
 

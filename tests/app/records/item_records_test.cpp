@@ -318,6 +318,18 @@ TEST_F(ItemRecordsTest, AHugeNumAppsOnlyReadsTheSubkeysThatExist)
     EXPECT_TRUE(mainBar->Items.empty());
 }
 
+TEST_F(ItemRecordsTest, SubkeyNamesCountInAnyCaseAndOnlyAsAppNumbers)
+{
+    setText(subkey(0), "TheApp", "/usr/bin/zero");
+    for (const char *name : {"app2", "APP3x", "APP04", "APP", "Apple5"}) {
+        RegistryKey key;
+        ASSERT_EQ(key.create(settings, name, "QOR"), ERROR_SUCCESS);
+        setText(key, "TheApp", QByteArray("/usr/bin/") + name);
+    }
+    loadItems(settings, 0x7fffffff);
+    EXPECT_EQ(names(mainBar), (QStringList{"zero", "app2"}));
+}
+
 TEST_F(ItemRecordsTest, SubkeysThatCannotBeCreatedAreNotCounted)
 {
     program("/usr/bin/a", 0, nullptr, "a");
