@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "items/item_paths.h"
+#include "platform/registry/registry_locations.h"
 #include "platform/res/resource_script.h"
 #include "platform/shell/whole_file.h"
 #include "platform/ui/message_box.h"
@@ -104,11 +105,25 @@ RECT boundedRect(const RECT &stored)
     return r;
 }
 
-void reportSaveFailure(const QString &name, int error)
+// Where notes that cannot be written to the data folder are kept instead, so that a data folder
+// gone read-only does not take the text of the open notes with it at exit: beside the settings.
+QString keepUnsavedNotes(const QString &failedName, const QByteArray &bytes)
 {
-    platform::AfxMessageBox(platform::loadString(21) + QStringLiteral("\n") + name +
-                                QStringLiteral("\nError Reported: ") + QString::number(ulong(error)),
-                            MB_ICONHAND);
+    const QString folder = QFileInfo(platform::userHiveLocation()).absolutePath();
+    const QString kept = folder + QLatin1Char('/') + QLatin1String(kFileName);
+    if (QFileInfo(kept).absoluteFilePath() == QFileInfo(failedName).absoluteFilePath() ||
+        !QDir().mkpath(folder) || platform::replaceFile(kept, bytes) != 0)
+        return {};
+    return kept;
+}
+
+void reportSaveFailure(const QString &name, int error, const QString &keptIn)
+{
+    QString text = platform::loadString(21) + QStringLiteral("\n") + name + QStringLiteral("\nError Reported: ") +
+                   QString::number(ulong(error));
+    if (!keptIn.isEmpty())
+        text += QStringLiteral("\n\nThe notes are kept in\n") + keptIn;
+    platform::AfxMessageBox(text, MB_ICONHAND);
 }
 
 }  // namespace
@@ -224,16 +239,17 @@ void saveNotesFile()
         record.title = note->GetWindowText().toUtf8();
         records.push_back(record);
     }
+    const QByteArray bytes = encodeNotesFile(records);
     // Without a data folder there is nowhere to keep notes; only open ones are worth a word.
     if (name.isEmpty()) {
         if (!records.empty())
-            reportSaveFailure(QLatin1String(kFileName), ENOENT);
+            reportSaveFailure(QLatin1String(kFileName), ENOENT, keepUnsavedNotes(name, bytes));
         return;
     }
     // A data folder named in the data path dialog need not exist yet.
     QDir().mkpath(QFileInfo(name).absolutePath());
-    if (const int error = platform::replaceFile(name, encodeNotesFile(records)))
-        reportSaveFailure(name, error);
+    if (const int error = platform::replaceFile(name, bytes))
+        reportSaveFailure(name, error, records.empty() ? QString() : keepUnsavedNotes(name, bytes));
 }
 
 void loadNotesFile()

@@ -208,11 +208,33 @@ TEST_F(NotesTest, AReadOnlyNotesFileIsReadAndNotOverwritten)
     saveNotesFile();
     ASSERT_EQ(responder.messageTexts().size(), 1);
     EXPECT_EQ(responder.messageTexts()[0], platform::loadString(21) + "\n" + notesPath() + "\nError Reported: " +
-                                               QString::number(EACCES));
+                                               QString::number(EACCES) + "\n\nThe notes are kept in\n" +
+                                               keptNotesPath());
     EXPECT_EQ(responder.requestsOf(Kind::MessageBox)[0].flags & MB_ICONMASK, UINT(MB_ICONHAND));
     EXPECT_EQ(readAll(notesPath()), stored);
     ASSERT_EQ(appState->noteWindows.size(), 1u);
     EXPECT_EQ(appState->noteWindows[0]->text(), "new text");
+    // What could not be written where it belongs is not lost when the bar then exits.
+    const NotesFileContents kept = decodeNotesFile(readAll(keptNotesPath()));
+    ASSERT_EQ(kept.notes.size(), 1u);
+    EXPECT_EQ(kept.notes[0].text, "new text");
+}
+
+TEST_F(NotesTest, NotesThatCanBeKeptNowhereAreReportedWithoutAPlace)
+{
+    // The folder beside the settings cannot be made below a plain file either.
+    const QString plainFile = env.writeFile(QStringLiteral("plain"), "x");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(plainFile));
+    appState->dataPath = plainFile + QStringLiteral("/data/");
+    openNote()->setText(QStringLiteral("nowhere"));
+    responder.answerMessageBox(IDOK);
+    saveNotesFile();
+    qputenv("XDG_CONFIG_HOME", configHome);
+    ASSERT_EQ(responder.messageTexts().size(), 1);
+    EXPECT_EQ(responder.messageTexts()[0], platform::loadString(21) + "\n" + appState->dataPath + "QORDOCK.NOT" +
+                                               "\nError Reported: " + QString::number(ENOTDIR));
+    EXPECT_EQ(readAll(plainFile), "x");
 }
 
 TEST_F(NotesTest, AMissingDataFolderIsMadeAndAnUnusableOneIsReported)
@@ -229,17 +251,23 @@ TEST_F(NotesTest, AMissingDataFolderIsMadeAndAnUnusableOneIsReported)
     saveNotesFile();
     ASSERT_EQ(responder.messageTexts().size(), 1);
     EXPECT_EQ(responder.messageTexts()[0], platform::loadString(21) + "\n" + appState->dataPath + "QORDOCK.NOT" +
-                                               "\nError Reported: " + QString::number(ENOTDIR));
+                                               "\nError Reported: " + QString::number(ENOTDIR) +
+                                               "\n\nThe notes are kept in\n" + keptNotesPath());
     EXPECT_EQ(readAll(plainFile), "x");
     EXPECT_EQ(appState->noteWindows[0]->text(), "still here");
+    EXPECT_EQ(decodeNotesFile(readAll(keptNotesPath())).notes.size(), 1u);
 
-    // No data folder chosen yet: open notes cannot be kept, and that is said; no notes, no word.
+    // No data folder chosen yet: open notes are kept beside the settings, and that is said; no
+    // notes, no word.
+    QFile::remove(keptNotesPath());
     appState->dataPath.clear();
     responder.answerMessageBox(IDOK);
     saveNotesFile();
     ASSERT_EQ(responder.messageTexts().size(), 2);
     EXPECT_EQ(responder.messageTexts()[1], platform::loadString(21) + "\nQORDOCK.NOT\nError Reported: " +
-                                               QString::number(ENOENT));
+                                               QString::number(ENOENT) + "\n\nThe notes are kept in\n" +
+                                               keptNotesPath());
+    EXPECT_EQ(decodeNotesFile(readAll(keptNotesPath())).notes.size(), 1u);
     closeAllNotes();
     saveNotesFile();
     EXPECT_EQ(responder.messageTexts().size(), 2);

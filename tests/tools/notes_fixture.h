@@ -39,6 +39,8 @@ protected:
         return note;
     }
     QString notesPath() const { return appState->dataPath + QStringLiteral("QORDOCK.NOT"); }
+    // Where notes go when the data folder cannot take them.
+    QString keptNotesPath() const { return env.configHome() + QStringLiteral("/qordock/QORDOCK.NOT"); }
     QByteArray readAll(const QString &path) const
     {
         QFile f(path);
