@@ -132,6 +132,8 @@ public:
             error_ = session_->error();
             return;
         }
+        // The settings turn the tips off; looking that up in them would be timed with the start.
+        session_->answerStartupTips = false;
         const QString data = session_->env().home() + "/qordock-data";
         QDir().mkpath(data);
         const QString reg = session_->folder() + "/settings.reg";
