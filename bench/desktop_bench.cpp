@@ -15,14 +15,21 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -71,51 +78,89 @@ QString settingsText(int count, const QString &dataFolder)
     return t;
 }
 
-// Wakes on every window mapped at the top of the desktop (a window manager's frame, or a window
-// it does not manage), so that the desktop is looked at only when something has appeared:
-// polling it would keep the X server busy answering while the measured program talks to it.
+// Notes the time of every window mapped at the top of the desktop (a window manager's frame, or
+// a window it does not manage) on a thread of its own, as the map arrives: the desktop is looked
+// at after each map, and a map that arrives while it is being looked at would otherwise be
+// timed only when that look has ended. Polling the desktop instead would keep the X server busy
+// answering while the measured program talks to it.
 class MapWatcher {
 public:
     explicit MapWatcher(const QString &display)
         : connection_(xcb_connect(display.toLocal8Bit().constData(), nullptr))
     {
-        if (xcb_connection_has_error(connection_))
+        if (xcb_connection_has_error(connection_) || ::pipe2(stopPipe_, O_CLOEXEC) != 0)
             return;
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
-        sync();
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        clock_.start();
+        thread_ = std::thread([this] { watch(); });
     }
-    ~MapWatcher() { xcb_disconnect(connection_); }
+    ~MapWatcher()
+    {
+        if (thread_.joinable()) {
+            [[maybe_unused]] const ssize_t n = ::write(stopPipe_[1], "x", 1);
+            thread_.join();
+        }
+        for (int fd : stopPipe_)
+            if (fd >= 0)
+                ::close(fd);
+        xcb_disconnect(connection_);
+    }
     MapWatcher(const MapWatcher &) = delete;
     MapWatcher &operator=(const MapWatcher &) = delete;
 
-    // True when a window was mapped within timeoutMs (all events waiting are taken).
-    bool waitForMap(int timeoutMs)
+    // Milliseconds since the watcher was made.
+    double now() const { return double(clock_.nsecsElapsed()) / 1e6; }
+
+    // Waits up to timeoutMs for a map not yet waited for; the time of the latest map, or
+    // nullopt when none came.
+    std::optional<double> waitForMap(int timeoutMs)
     {
-        bool mapped = takeEvents();
-        if (mapped || xcb_connection_has_error(connection_))
-            return mapped;
-        pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        if (::poll(&fd, 1, timeoutMs) > 0)
-            mapped = takeEvents();
-        return mapped;
+        std::unique_lock lock(mutex_);
+        if (!mapped_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return maps_ > taken_; }))
+            return std::nullopt;
+        taken_ = maps_;
+        return lastMapMs_;
+    }
+
+    // The time of the latest map, or nullopt when there was none.
+    std::optional<double> lastMap()
+    {
+        std::lock_guard lock(mutex_);
+        return maps_ > 0 ? std::optional<double>(lastMapMs_) : std::nullopt;
     }
 
 private:
-    void sync() { free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
-    bool takeEvents()
+    void watch()
     {
-        bool mapped = false;
-        while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
-            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
-                mapped = true;
-            free(event);
+        pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        while (!xcb_connection_has_error(connection_)) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                    std::lock_guard lock(mutex_);
+                    lastMapMs_ = now();
+                    ++maps_;
+                    mapped_.notify_all();
+                }
+                free(event);
+            }
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (fds[1].revents)
+                return;
         }
-        return mapped;
     }
 
     xcb_connection_t *connection_;
+    int stopPipe_[2] = {-1, -1};
+    QElapsedTimer clock_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable mapped_;
+    long maps_ = 0, taken_ = 0;
+    double lastMapMs_ = 0;
 };
 
 // One desktop per item count, its settings imported and its icon cache warmed by a first start.
@@ -167,19 +212,19 @@ public:
                                     const QStringList &arguments = {})
     {
         MapWatcher watcher(session_->display());
-        QElapsedTimer clock;
-        clock.start();
+        const double started = watcher.now();
         E2eProcess &process = session_->start(path, arguments);
         std::optional<double> ms;
-        double seen = 0;
-        while (clock.elapsed() < 15000 && process.running()) {
-            // The time is taken when the map is seen, before the desktop is looked at.
+        while (watcher.now() - started < 15000 && process.running()) {
             if (session_->desktop().findWindow(title, 0)) {
-                ms = seen > 0 ? seen : double(clock.nsecsElapsed()) / 1e6;
+                // The window was found viewable: the latest map is the one that showed it, even
+                // when it came while the desktop was being looked at.
+                const std::optional<double> at = watcher.lastMap();
+                ms = (at ? *at : watcher.now()) - started;
                 break;
             }
             // A window that shows without a map at the top is still found, a little later.
-            seen = watcher.waitForMap(50) ? double(clock.nsecsElapsed()) / 1e6 : 0;
+            watcher.waitForMap(50);
         }
         process.kill(5000);
         return ms;
