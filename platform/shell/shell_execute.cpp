@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -28,6 +29,28 @@ bool isDriveRoot(const QString &file)
     if (!((drive >= u'a' && drive <= u'z') || (drive >= u'A' && drive <= u'Z')))
         return false;
     return file.size() == 2 || file[2] == u'\\' || file[2] == u'/';
+}
+
+// What one look at the path tells, through symbolic links as QFileInfo answers: a start asks
+// all of it, and QFileInfo would ask the system three times.
+struct FileFacts {
+    bool exists = false;
+    bool isDir = false;
+    bool isFile = false;
+    bool anyExecute = false;
+};
+
+FileFacts factsOf(const QString &path)
+{
+    FileFacts facts;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return facts;
+    facts.exists = true;
+    facts.isDir = S_ISDIR(st.st_mode);
+    facts.isFile = S_ISREG(st.st_mode);
+    facts.anyExecute = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    return facts;
 }
 
 LaunchResult notFound(const QString &path)
@@ -102,30 +125,29 @@ LaunchResult shellExecute(const ShellExecuteRequest &request)
     }
 
     // One look at the file answers every question below.
-    QFileInfo info(path);
-    if (!info.exists() && !file.contains('/') && !file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+    FileFacts info = factsOf(path);
+    if (!info.exists && !file.contains('/') && !file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         const QString onPath = resolveProgramPath(file);
         if (!onPath.isEmpty()) {
             path = onPath;
-            info = QFileInfo(path);
+            info = factsOf(path);
         }
     }
-    if (!info.exists()) {
+    if (!info.exists) {
         if (const std::optional<WindowsProgram> program = windowsProgramFromName(file))
             return launchWindowsProgram(*program, request.parameters, request.directory);
         return notFound(path);
     }
     if (verb == QLatin1String("print")) {
-        if (info.isDir())
+        if (info.isDir)
             return LaunchResult::failure(SE_ERR_NOASSOC);
         return printFile(path);
     }
-    if (info.isDir())
+    if (info.isDir)
         return opener().openUri(fileUri(path), request.directory);
     if (isShortcutPath(path))
         return launchEntry(path, request);
-    constexpr QFile::Permissions anyExecute = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-    if ((info.isFile() && (info.permissions() & anyExecute)) || hasProgramExtension(path)) {
+    if ((info.isFile && info.anyExecute) || hasProgramExtension(path)) {
         ProcessRequest start;
         start.program = path;
         start.parameters = request.parameters;

@@ -52,6 +52,30 @@ TEST_F(ShellExecuteTest, ProgramsStartDirectlyWithTheirParameters)
     EXPECT_TRUE(opened.calls().empty());
 }
 
+TEST_F(ShellExecuteTest, SymbolicLinksAreTakenForWhatTheyPointAt)
+{
+    const QString out = env.root() + "/record";
+    const QString program = writeRecorder(env, "bin/recorder", out);
+    const QString doc = env.writeFile("docs/notes.txt", "text");
+    QDir().mkpath(env.root() + "/links");
+    ASSERT_TRUE(QFile::link(program, env.root() + "/links/program"));
+    ASSERT_TRUE(QFile::link(doc, env.root() + "/links/notes"));
+    ASSERT_TRUE(QFile::link(env.root() + "/docs", env.root() + "/links/folder"));
+    ASSERT_TRUE(QFile::link(env.root() + "/gone", env.root() + "/links/broken"));
+
+    const LaunchResult started = shellExecute(shell(env.root() + "/links/program", "via-link"));
+    ASSERT_TRUE(started.ok()) << started.error;
+    EXPECT_TRUE(started.process);
+    EXPECT_EQ(argsOf(waitForRecord(out)), QStringList{"via-link"});
+    ASSERT_TRUE(shellExecute(shell(env.root() + "/links/notes", "--ignored")).ok());
+    ASSERT_TRUE(shellExecute(shell(env.root() + "/links/folder")).ok());
+    EXPECT_EQ(shellExecute(shell(env.root() + "/links/broken")).error, ERROR_FILE_NOT_FOUND);
+    const std::vector<OpenerCall> calls = opened.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].target, fileUri(env.root() + "/links/notes"));
+    EXPECT_EQ(calls[1].target, fileUri(env.root() + "/links/folder"));
+}
+
 TEST_F(ShellExecuteTest, RelativeNamesAreFoundInTheDirectoryAndOnPath)
 {
     const QString out = env.root() + "/record";
