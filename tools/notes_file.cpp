@@ -240,7 +240,8 @@ void saveNotesFile()
         records.push_back(record);
     }
     const QByteArray bytes = encodeNotesFile(records);
-    // Without a data folder there is nowhere to keep notes; only open ones are worth a word.
+    // Without a data folder the notes file has no place of its own; only open notes are worth a
+    // word, and they are kept beside the settings.
     if (name.isEmpty()) {
         if (!records.empty())
             reportSaveFailure(QLatin1String(kFileName), ENOENT, keepUnsavedNotes(name, bytes));
