@@ -89,25 +89,32 @@ public:
 std::mutex dispatcherMutex;
 Dispatcher *dispatcherInstance = nullptr;
 
-// With dispatcherMutex held.
+// With dispatcherMutex held. Only the application's own thread makes the dispatcher: another
+// thread could make it while the application is being destroyed, and tie it to an object that
+// is already past its end.
 Dispatcher *dispatcherLocked()
 {
     if (!dispatcherInstance) {
         QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
+        if (!app || QThread::currentThread() != app->thread())
             return nullptr;
         dispatcherInstance = new Dispatcher;
-        if (dispatcherInstance->thread() != app->thread())
-            dispatcherInstance->moveToThread(app->thread());
         // Gone with the application, so a later application gets a fresh one.
         QObject::connect(app, &QObject::destroyed, [] {
             std::lock_guard inner(dispatcherMutex);
             delete std::exchange(dispatcherInstance, nullptr);
         });
-        dispatcherInstance->setParent(nullptr);
     }
     return dispatcherInstance;
 }
+
+// Every application gets its dispatcher while it is made, so that other threads find one.
+void makeDispatcher()
+{
+    std::lock_guard lock(dispatcherMutex);
+    dispatcherLocked();
+}
+Q_COREAPP_STARTUP_FUNCTION(makeDispatcher)
 
 Dispatcher *dispatcher()
 {

@@ -3,6 +3,7 @@
 #include "tests/platform/ui/window_fixture.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -77,6 +78,23 @@ TEST(WindowMessages, PostFromAnotherThreadArrivesOnTheUiThread)
     ASSERT_TRUE(waitFor([&] { return !w.answered.empty(); }));
     EXPECT_EQ(w.answered[0].wParam, 11u);
     w.DestroyWindow();
+}
+
+// Nothing on the user-interface thread has posted anything yet: the calls of a worker still
+// arrive, queued and waited for.
+TEST(WindowMessages, AWorkersFirstCallsRunOnTheUiThread)
+{
+    std::atomic<int> ran{0};
+    std::thread::id queuedOn, waitedOn;
+    std::thread worker([&] {
+        message_queue::runOnUiThread([&] { queuedOn = std::this_thread::get_id(); ++ran; }, false);
+        message_queue::runOnUiThread([&] { waitedOn = std::this_thread::get_id(); ++ran; }, true);
+    });
+    const bool arrived = waitFor([&] { return ran.load() == 2; });
+    worker.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(queuedOn, std::this_thread::get_id());
+    EXPECT_EQ(waitedOn, std::this_thread::get_id());
 }
 
 TEST(WindowMessages, TimersFireWithTheirIdUntilKilled)
