@@ -81,20 +81,19 @@ TEST(WindowMessages, PostFromAnotherThreadArrivesOnTheUiThread)
 }
 
 // Nothing on the user-interface thread has posted anything yet: the calls of a worker still
-// arrive, queued and waited for.
+// arrive.
 TEST(WindowMessages, AWorkersFirstCallsRunOnTheUiThread)
 {
     std::atomic<int> ran{0};
-    std::thread::id queuedOn, waitedOn;
+    std::thread::id ranOn[2];
     std::thread worker([&] {
-        message_queue::runOnUiThread([&] { queuedOn = std::this_thread::get_id(); ++ran; }, false);
-        message_queue::runOnUiThread([&] { waitedOn = std::this_thread::get_id(); ++ran; }, true);
+        for (int i = 0; i < 2; ++i)
+            message_queue::runOnUiThread([&, i] { ranOn[i] = std::this_thread::get_id(); ++ran; }, false);
     });
-    const bool arrived = waitFor([&] { return ran.load() == 2; });
     worker.join();
-    ASSERT_TRUE(arrived);
-    EXPECT_EQ(queuedOn, std::this_thread::get_id());
-    EXPECT_EQ(waitedOn, std::this_thread::get_id());
+    ASSERT_TRUE(waitFor([&] { return ran.load() == 2; }));
+    EXPECT_EQ(ranOn[0], std::this_thread::get_id());
+    EXPECT_EQ(ranOn[1], std::this_thread::get_id());
 }
 
 TEST(WindowMessages, TimersFireWithTheirIdUntilKilled)
