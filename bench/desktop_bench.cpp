@@ -114,15 +114,12 @@ public:
     // Milliseconds since the watcher was made.
     double now() const { return double(clock_.nsecsElapsed()) / 1e6; }
 
-    // Waits up to timeoutMs for a map not yet waited for; the time of the latest map, or
-    // nullopt when none came.
-    std::optional<double> waitForMap(int timeoutMs)
+    // Waits up to timeoutMs for a map not yet waited for.
+    void waitForMap(int timeoutMs)
     {
         std::unique_lock lock(mutex_);
-        if (!mapped_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return maps_ > taken_; }))
-            return std::nullopt;
-        taken_ = maps_;
-        return lastMapMs_;
+        if (mapped_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return maps_ > taken_; }))
+            taken_ = maps_;
     }
 
     // The time of the latest map, or nullopt when there was none.

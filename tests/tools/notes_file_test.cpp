@@ -224,13 +224,11 @@ TEST_F(NotesTest, NotesThatCanBeKeptNowhereAreReportedWithoutAPlace)
 {
     // The folder beside the settings cannot be made below a plain file either.
     const QString plainFile = env.writeFile(QStringLiteral("plain"), "x");
-    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(plainFile));
+    env.set("XDG_CONFIG_HOME", plainFile);
     appState->dataPath = plainFile + QStringLiteral("/data/");
     openNote()->setText(QStringLiteral("nowhere"));
     responder.answerMessageBox(IDOK);
     saveNotesFile();
-    qputenv("XDG_CONFIG_HOME", configHome);
     ASSERT_EQ(responder.messageTexts().size(), 1);
     EXPECT_EQ(responder.messageTexts()[0], platform::loadString(21) + "\n" + appState->dataPath + "QORDOCK.NOT" +
                                                "\nError Reported: " + QString::number(ENOTDIR));
