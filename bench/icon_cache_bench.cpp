@@ -90,9 +90,11 @@ public:
 
     void clear()
     {
-        for (BarItem *item : bar->Items)
+        // Off the bar first: an item's end looks through the bar's items for copies of it.
+        std::vector<BarItem *> items;
+        items.swap(bar->Items);
+        for (BarItem *item : items)
             delete item;
-        bar->Items.clear();
     }
 
     QTemporaryDir dir;

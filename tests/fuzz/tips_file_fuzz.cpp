@@ -35,6 +35,12 @@ public:
     UINT trackMenu(const platform::MenuRequest &) override { return 0; }
 };
 
+QTemporaryDir &scratchFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
 struct Setup {
     Setup()
     {
@@ -48,7 +54,8 @@ struct Setup {
         appState->programDir = folder.path() + QLatin1Char('/');
     }
     QApplication *app = nullptr;
-    QTemporaryDir folder;
+    // The set-up lives as long as the process; a static folder is still removed at its exit.
+    QTemporaryDir &folder = scratchFolder();
     Answering answering;
 };
 

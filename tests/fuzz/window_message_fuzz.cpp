@@ -33,6 +33,12 @@ public:
     }
 };
 
+QTemporaryDir &scratchFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
 struct Setup {
     Setup()
     {
@@ -58,7 +64,8 @@ struct Setup {
             || ::listen(listenFd, 4) != 0)
             std::abort();
     }
-    QTemporaryDir runtime;
+    // The set-up lives as long as the process; a static folder is still removed at its exit.
+    QTemporaryDir &runtime = scratchFolder();
     QApplication *app = nullptr;
     FuzzWindow window;
     platform::IpcEndpoint *endpoint = nullptr;

@@ -89,10 +89,13 @@ TEST_F(RunTool, HistoryKeepsOneEntryPerCommandMostRecentFirst)
     Launch(runItem, 0);
     EXPECT_EQ(shownHistory, (QStringList{"older", program + " x"}));
     EXPECT_EQ(appState->runHistory, (QStringList{program + " x", "older"}));
+    EXPECT_EQ(argsOf(waitForRecord(outputOf("prog"))), QStringList{"x"});
+    QFile::remove(outputOf("prog"));
 
     type(program + " X");
     Launch(runItem, 0);
     EXPECT_EQ(appState->runHistory, (QStringList{program + " X", "older"}));
+    EXPECT_EQ(argsOf(waitForRecord(outputOf("prog"))), QStringList{"X"});
 }
 
 TEST_F(RunTool, CancelOrNothingTypedChangesNothing)

@@ -28,16 +28,19 @@ TEST(SharedLibraryDeathTest, PrintAndSoundLibrariesOpenOnFirstUse)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            TempEnv env;
-            env.set("CUPS_SERVER", env.root() + "/no-cups.sock");
-            const QString sound = env.writeFile("chime.wav", "RIFF");
             int failures = 0;
-            failures += libraryMapped("libcups.so") ? 1 : 0;
-            failures += libraryMapped("libcanberra.so") ? 2 : 0;
-            printers();
-            failures += libraryMapped("libcups.so") ? 0 : 4;
-            playSound(sound);
-            failures += libraryMapped("libcanberra.so") ? 0 : 8;
+            {
+                // Its own scope, so that the folder is gone before the child exits.
+                TempEnv env;
+                env.set("CUPS_SERVER", env.root() + "/no-cups.sock");
+                const QString sound = env.writeFile("chime.wav", "RIFF");
+                failures += libraryMapped("libcups.so") ? 1 : 0;
+                failures += libraryMapped("libcanberra.so") ? 2 : 0;
+                printers();
+                failures += libraryMapped("libcups.so") ? 0 : 4;
+                playSound(sound);
+                failures += libraryMapped("libcanberra.so") ? 0 : 8;
+            }
             std::exit(failures);
         },
         ::testing::ExitedWithCode(0), "");
