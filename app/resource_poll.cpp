@@ -18,6 +18,7 @@
 
 namespace {
 
+const QString kCompanionClass = QStringLiteral("MINIQOR");
 const QString kCompanionTitle = QStringLiteral("MiniQOR");
 
 // Looked up while unknown, then kept for the rest of the process, also after it has gone.
@@ -111,9 +112,12 @@ bool companionAlive()
 void pollResources()
 {
     if (!knownCompanion()) {
-        std::optional<platform::RemoteWindow> found = platform::FindWindow({}, kCompanionTitle);
+        // Only windows of the companion's class are asked for their title. Asked, the bar's own
+        // windows would have to answer from the user-interface thread, and that thread waits
+        // for this one when the bar ends.
+        std::optional<platform::RemoteWindow> found = platform::FindWindow(kCompanionClass, kCompanionTitle);
         if (!found)
-            found = platform::FindWindow({}, kCompanionTitle);
+            found = platform::FindWindow(kCompanionClass, kCompanionTitle);
         if (found) {
             std::lock_guard lock(companionMutex);
             if (!companionWindow)

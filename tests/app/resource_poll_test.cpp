@@ -8,17 +8,21 @@
 #include "app/default_fonts.h"
 #include "app/resource_poll.h"
 #include "launch/launch_engine.h"
+#include "platform/ipc/ipc_endpoint.h"
 #include "platform/ipc/ipc_socket_dir.h"
 #include "tools/clock_window.h"
 #include "tools/fixed_tools.h"
 #include "tools/memory_window.h"
 #include "tools/resource_window.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -189,6 +193,25 @@ TEST_F(ResourcePoll, TheMemoryToolsTextIsErasedAndItsGaugesAreNot)
         // Above the gauge strips: kept by the gauges' redraw, erased for the text.
         EXPECT_EQ((m->surface().pixel(38, 2) & 0xFFFFFF) == 0x00FF00u, graph == 1) << graph;
     }
+}
+
+// A window of this process titled like the companion, as a bar titled so would be: the poll
+// takes only the companion's class for the companion.
+TEST_F(ResourcePoll, OnlyTheCompanionsClassIsTakenForTheCompanion)
+{
+    bar()->SetWindowText("MiniQOR");
+    platform::IpcEndpoint endpoint(bar(), "QorDock");
+    ASSERT_TRUE(endpoint.isListening());
+    tool();
+    auto polled = std::async(std::launch::async, [] { pollResources(); });
+    while (polled.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(companionAlive());
+
+    FakeCompanion companion(FakeCompanion::Mode::Answer, 5);
+    pollResources();
+    EXPECT_TRUE(companionAlive());
+    EXPECT_EQ(companion.queries(), 1);
 }
 
 TEST_F(ResourcePoll, ACompanionThatNeverAnswersLeavesTheUserInterfaceFree)
