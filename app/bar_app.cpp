@@ -17,6 +17,7 @@
 #include "launch/tabbed_dialog.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi_constants.h"
+#include "platform/gdi/picture_loader.h"
 #include "platform/gdi/sys_colors.h"
 #include "platform/ipc/ipc_endpoint.h"
 #include "platform/registry/registry_transaction.h"
@@ -47,9 +48,16 @@ namespace {
 
 BarApp::CompanionStarter companionStarter;
 
-QImage iconResource(const ResId &id)
+std::unique_ptr<PictureLoader> iconPicture(const ResId &id)
 {
-    return QImage::fromData(pictureBytes(QStringLiteral("ICON"), id));
+    return std::make_unique<PictureLoader>(pictureBytes(QStringLiteral("ICON"), id));
+}
+
+QImage take(std::unique_ptr<PictureLoader> &picture)
+{
+    QImage image = picture ? picture->image() : QImage();
+    picture.reset();
+    return image;
 }
 
 // Note windows are kept below a bar that stays on top.
@@ -138,8 +146,12 @@ int BarApp::run(int argc, char **argv, const QString &commandLine)
 BOOL BarApp::InitInstance()
 {
     // 1-4: the paint lock is ready by construction; the bar's icon, the tabbed dialogs' Tab
-    // key, and the shared text buffer.
-    barIcon = iconResource(ResId::of(QStringLiteral("A")));
+    // key, and the shared text buffer. The bar's icon and the two others of the start-up are
+    // drawn on threads of their own while the splash is made (the first picture costs the
+    // loading of the picture library), and each is taken where it is first needed.
+    barIconPicture_ = iconPicture(ResId::of(QStringLiteral("A")));
+    noteIconPicture_ = iconPicture(ResId::of(1434));
+    defaultIconPicture_ = iconPicture(ResId::of(QStringLiteral("DEFAULTICON")));
     installTabKeyHook();
     std::memset(scratchBuffer, 0, sizeof scratchBuffer);
 
@@ -177,6 +189,7 @@ BOOL BarApp::InitInstance()
     s.displayInTaskBar = 1;
 
     // 10
+    barIcon = take(barIconPicture_);
     s.barWindow = new BarWindow(0, FALSE);
     BarWindow *bar = s.barWindow;
     SetMainWindow(bar);
@@ -223,7 +236,7 @@ BOOL BarApp::InitInstance()
     s.mono = commandLineSelectsMono(commandLine_);
     s.toolWindowBackground = s.mono ? COLORREF(RGB(255, 255, 255)) : COLORREF(COLOR_BTNFACE + 1);
     s.noteWindowClass = QStringLiteral("QorDockNote");
-    s.noteWindowIcon = iconResource(ResId::of(1434));
+    s.noteWindowIcon = take(noteIconPicture_);
     s.faceBrush = std::make_unique<Brush>(GetSysColor(COLOR_BTNFACE));
     s.bubbleBrush = std::make_unique<Brush>(RGB(255, 255, 128));
     s.graphBrush = std::make_unique<Brush>(s.mono ? RGB(0, 0, 0) : RGB(0, 0, 255));
@@ -232,7 +245,7 @@ BOOL BarApp::InitInstance()
 
     // 16
     s.programDir = programDirectory();
-    s.defaultIcon = iconResource(ResId::of(QStringLiteral("DEFAULTICON")));
+    s.defaultIcon = take(defaultIconPicture_);
 
     // 17
     // A companion left by an earlier start answers no bar any more.

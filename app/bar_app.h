@@ -8,6 +8,9 @@
 #include <memory>
 
 class SplashWindow;
+namespace platform {
+class PictureLoader;
+}
 
 class BarApp {
 public:
@@ -35,6 +38,7 @@ private:
 
     QString commandLine_;
     SplashWindow *splash_ = nullptr;
+    std::unique_ptr<platform::PictureLoader> barIconPicture_, noteIconPicture_, defaultIconPicture_;
 };
 
 // The WM_SETHOTKEY wParam of the bar's own hot key: HOTKEYF_ flags in the high byte, the virtual

@@ -7,6 +7,7 @@
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/res/resource_script.h"
 #include "platform/shell/opener_recording.h"
 #include "platform/ui/hot_key_service.h"
 #include "platform/ui/window.h"
@@ -304,6 +305,29 @@ TEST_F(StartUp, TheDefaultsBeforeAnyValueIsRead)
     ASSERT_TRUE(pageBitmap);
     EXPECT_FALSE(pageBitmap->isNull());
     EXPECT_EQ(s.shellRegistered, 0);
+}
+
+// The icons are drawn while the start-up goes on; each must still be its resource's picture
+// by the time it is used, and the bar's window must carry its own.
+TEST_F(StartUp, TheStartUpIconsAreThePicturesOfTheirResources)
+{
+    settledUser();
+    start();
+    const struct {
+        const char *what;
+        QImage image;
+        ResId id;
+    } cases[] = {
+        {"bar icon", barIcon, ResId::of(QStringLiteral("A"))},
+        {"note window icon", appState->noteWindowIcon, ResId::of(1434)},
+        {"default item icon", appState->defaultIcon, ResId::of(QStringLiteral("DEFAULTICON"))},
+    };
+    for (const auto &c : cases) {
+        const QImage expected = QImage::fromData(pictureBytes(QStringLiteral("ICON"), c.id));
+        ASSERT_FALSE(expected.isNull()) << c.what;
+        EXPECT_EQ(c.image, expected) << c.what;
+    }
+    EXPECT_FALSE(bar()->widget()->windowIcon().isNull());
 }
 
 TEST_F(StartUp, TipsSwitchedOffShowNothingButStillMoveOnByOneTip)
