@@ -5,6 +5,7 @@
 #include "items/bar_item.h"
 #include "items/shell_groups.h"
 #include "items/tool_kind.h"
+#include "launch/icon_cache.h"
 #include "platform/registry/registry_key.h"
 #include "platform/shell/paths.h"
 #include "platform/system/drives.h"
@@ -204,6 +205,8 @@ void loadItems(HKEY settingsKey, int numApps)
     if (!appState || !appState->barWindow)
         return;
     const int bound = subkeyBound(settingsKey, numApps);
+    // The items' entries are in the order of the items.
+    IconCacheReadAhead readAhead(bound);
     for (int k = 0; k < bound; ++k) {
         RegistryKey key;
         if (key.open(settingsKey, subkeyName(k), KEY_READ) != ERROR_SUCCESS)

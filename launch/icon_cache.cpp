@@ -11,8 +11,19 @@
 #include "platform/win_constants.h"
 
 #include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,8 +77,147 @@ std::FILE *openFile(const QString &path, const char *mode)
     return std::fopen(QFile::encodeName(path).constData(), mode);
 }
 
+// Entries read on a thread of their own, in file order, through a descriptor of their own.
+class ReadAhead {
+public:
+    ReadAhead(int fd, int entries, int stride, int colourBytes)
+        : fd_(fd), stride_(stride), colourBytes_(colourBytes), entries_(size_t(entries)),
+          thread_([this] { run(); })
+    {
+    }
+    ~ReadAhead()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        thread_.join();
+        ::close(fd_);
+    }
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+    // Moves the entry's bits into the item once they are read. False when the entry lies
+    // beyond what is read ahead, could not be read whole, has another format, or was taken:
+    // the file itself is then asked, as without a read-ahead.
+    bool take(int index, BarItem *item)
+    {
+        if (index < 0 || index >= int(entries_.size()))
+            return false;
+        for (int ready = ready_.load(std::memory_order_acquire); ready <= index;
+             ready = ready_.load(std::memory_order_acquire))
+            ready_.wait(ready, std::memory_order_acquire);
+        Entry &entry = entries_[size_t(index)];
+        if (!entry.usable)
+            return false;
+        entry.usable = false;
+        item->IconPlanes = entry.format[0];
+        item->IconWidthUnit = entry.format[1];
+        item->IconBitsPixel = entry.format[2];
+        item->MaskBits = std::move(entry.mask);
+        item->IconBits = std::move(entry.colour);
+        return true;
+    }
+
+private:
+    struct Entry {
+        bool usable = false;
+        BYTE format[kFormatBytes] = {};
+        std::vector<BYTE> mask, colour;
+    };
+
+    void run()
+    {
+        constexpr int kBlockEntries = 16;
+        const int total = int(entries_.size());
+        std::vector<BYTE> block(size_t(stride_) * kBlockEntries);
+        growHeapAhead(size_t(total) * size_t(stride_ + 64));
+        int done = 0;
+        while (done < total && !stop_.load(std::memory_order_relaxed)) {
+            const int count = std::min(kBlockEntries, total - done);
+            const size_t wanted = size_t(count) * size_t(stride_);
+            const off_t at = off_t(kIconCacheHeaderSize) + off_t(done) * stride_;
+            size_t got = 0;
+            while (got < wanted) {
+                const ssize_t n = ::pread(fd_, block.data() + got, wanted - got, at + off_t(got));
+                if (n > 0)
+                    got += size_t(n);
+                else if (n < 0 && errno == EINTR)
+                    continue;
+                else
+                    break;
+            }
+            const int whole = int(got / size_t(stride_));
+            for (int k = 0; k < whole; ++k) {
+                const BYTE *bytes = block.data() + size_t(k) * size_t(stride_);
+                if (bytes[0] * bytes[1] * bytes[2] * 32 != colourBytes_)
+                    continue;
+                Entry &entry = entries_[size_t(done + k)];
+                std::memcpy(entry.format, bytes, kFormatBytes);
+                entry.mask.assign(bytes + kFormatBytes, bytes + kFormatBytes + kIconMaskBytes);
+                entry.colour.assign(bytes + kFormatBytes + kIconMaskBytes,
+                                    bytes + kFormatBytes + kIconMaskBytes + colourBytes_);
+                entry.usable = true;
+            }
+            done += count;
+            ready_.store(done, std::memory_order_release);
+            ready_.notify_all();
+            if (whole < count)
+                break;   // the file ends (or fails) here: what follows stays unusable
+        }
+        ready_.store(total, std::memory_order_release);
+        ready_.notify_all();
+    }
+
+    // A thread's own heap grows by as little as each allocation needs: for hundreds of entries
+    // that is hundreds of mprotect calls, each of which also holds up the page faults of the
+    // user-interface thread. Grown once as far as the entries will take it (and given back),
+    // the heap keeps its reach, and the entries are allocated without a call of their own.
+    static void growHeapAhead(size_t bytes)
+    {
+        constexpr size_t kChunk = 64 * 1024 - 64;   // below the size that is mapped on its own
+        std::vector<void *> chunks;
+        chunks.reserve(bytes / kChunk + 1);
+        for (size_t have = 0; have < bytes; have += kChunk)
+            chunks.push_back(std::malloc(kChunk));
+        for (void *chunk : chunks)
+            std::free(chunk);
+    }
+
+    const int fd_;
+    const int stride_;
+    const int colourBytes_;
+    std::vector<Entry> entries_;
+    std::atomic<int> ready_{0};   // entries_[0, ready_) are final
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+int readAheadWanted = 0;   // entries wanted by the IconCacheReadAhead that lives, if any
+std::unique_ptr<ReadAhead> readAhead;
+
+// Starts reading ahead what is wanted of the open file, at most what it holds.
+void startReadAhead(std::FILE *file)
+{
+    const int wanted = std::exchange(readAheadWanted, 0);
+    struct stat st {};
+    if (wanted <= 0 || entryStride <= 0 || ::fstat(fileno(file), &st) != 0)
+        return;
+    const long long held = (static_cast<long long>(st.st_size) - kIconCacheHeaderSize) / entryStride;
+    const int entries = int(std::min<long long>(wanted, held));
+    if (entries <= 0)
+        return;
+    const int fd = ::fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    try {
+        readAhead = std::make_unique<ReadAhead>(fd, entries, entryStride, iconColourBytes());
+    } catch (const std::system_error &) {
+        ::close(fd);   // no thread to spare: the entries are read one by one
+    }
+}
+
 void closeAndForget()
 {
+    // Entries read ahead are of the file as it was when opened.
+    readAhead.reset();
     if (appState->iconCacheFile)
         std::fclose(appState->iconCacheFile);
     appState->iconCacheFile = nullptr;
@@ -201,6 +351,10 @@ int ReadCacheEntry(int index, BarItem *item)
     std::FILE *file = appState->iconCacheFile;
     if (!file || index < 0)
         return 0;
+    if (readAheadWanted > 0 && !readAhead)
+        startReadAhead(file);
+    if (readAhead && readAhead->take(index, item))
+        return 1;
     const long long at = kIconCacheHeaderSize + (long long)index * entryStride;
     if (at != nextEntryAt && std::fseek(file, long(at), SEEK_SET) != 0)
         return 0;
@@ -226,6 +380,17 @@ int ReadCacheEntry(int index, BarItem *item)
 void CloseIconCache()
 {
     closeAndForget();
+}
+
+IconCacheReadAhead::IconCacheReadAhead(int entries)
+    : previous_(std::exchange(readAheadWanted, std::max(entries, 0)))
+{
+}
+
+IconCacheReadAhead::~IconCacheReadAhead()
+{
+    readAheadWanted = previous_;
+    readAhead.reset();
 }
 
 void WriteIconCache(BarWindow *bar)

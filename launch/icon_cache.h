@@ -45,6 +45,22 @@ void OpenIconCache();
 // is left unchanged otherwise.
 int ReadCacheEntry(int index, BarItem *item);
 void CloseIconCache();
+
+// While one lives, the first entries of the cache (as many as given) are read ahead on a
+// thread of their own from the moment the file is first opened, so that reading them, and the
+// first touch of their memory, go alongside the reading of the items' settings. ReadCacheEntry
+// answers exactly as without it. What it has read and no item took is dropped at its end, and
+// whenever the file is closed.
+class IconCacheReadAhead {
+public:
+    explicit IconCacheReadAhead(int entries);
+    ~IconCacheReadAhead();
+    IconCacheReadAhead(const IconCacheReadAhead &) = delete;
+    IconCacheReadAhead &operator=(const IconCacheReadAhead &) = delete;
+
+private:
+    int previous_;
+};
 // Rewrites the file from the bar's items in array order, giving each its entry number as
 // ICFIndex; drive items get none.
 void WriteIconCache(BarWindow *bar);

@@ -71,23 +71,26 @@ int iconColourBytes()
 
 void LoadItemIcon(BarItem *item)
 {
-    item->IconBits.assign(size_t(iconColourBytes()), 0);
-    item->MaskBits.assign(kIconMaskBytes, 0);
     item->IconPlanes = BYTE(appState ? appState->screenPlanes : 1);
     item->IconWidthUnit = 4;
     item->IconBitsPixel = BYTE(appState ? appState->screenBitsPixel : 32);
 
     const bool hasIconFile = !item->IconPath.isEmpty() && item->IconPath.contains(QLatin1Char('.'));
-    if (item->Kind == ToolKind::Program || item->Kind == ToolKind::Drive || hasIconFile) {
+    const bool fromFiles = item->Kind == ToolKind::Program || item->Kind == ToolKind::Drive || hasIconFile;
+    // Bits that come from the cache are not cleared first: that would only touch their memory
+    // once more.
+    if (fromFiles && item->Kind != ToolKind::Drive && item->ICFIndex >= 0 && appState &&
+        !appState->disableIconCache && ReadCacheEntry(item->ICFIndex, item))
+        return;
+    item->IconBits.assign(size_t(iconColourBytes()), 0);
+    item->MaskBits.assign(kIconMaskBytes, 0);
+    if (fromFiles) {
         if (item->Kind == ToolKind::Drive) {
             // A drive draws itself; its bits show nothing (an all-transparent mask) rather than
             // a black square.
             std::fill(item->MaskBits.begin(), item->MaskBits.end(), BYTE(0xFF));
             return;
         }
-        if (item->ICFIndex >= 0 && appState && !appState->disableIconCache &&
-            ReadCacheEntry(item->ICFIndex, item))
-            return;
         ExtractItemIcon(item, item->IconPath);
         return;
     }

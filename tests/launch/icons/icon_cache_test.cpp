@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -282,18 +285,71 @@ TEST_F(IconCacheTest, BrokenEntriesMakeThatItemExtractItsIcon)
         {"index past the end", [](QByteArray &) {}, 1000000},
         {"huge index", [](QByteArray &) {}, 0x7fffffff},
     };
+    for (const bool ahead : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (ahead ? ", read ahead" : ""));
+            CloseIconCache();
+            QByteArray b = good;
+            c.spoil(b);
+            writeCacheBytes(b);
+            std::optional<IconCacheReadAhead> readAhead;
+            if (ahead)
+                readAhead.emplace(2);
+            EXPECT_EQ(centre(itemWith("/usr/bin/red-tool", redFile, 0, 0)), kRed);   // entry 0 intact
+            BarItem *blue = itemWith("/usr/bin/blue-tool", blueFile, 0, c.index);
+            EXPECT_EQ(centre(blue), kGreen);
+            EXPECT_EQ(blue->IconBits.size(), 4096u);
+            EXPECT_EQ(blue->IconBitsPixel, 32);
+        }
+    }
+}
+
+// Entries read ahead give each item what the file gives it, in any order and for any
+// number of items.
+TEST_F(IconCacheTest, EntriesReadAheadAreThoseOfTheFile)
+{
+    writeCacheOfTwo();
+    struct Case {
+        const char *what;
+        int readAhead;
+        std::vector<int> indexes;
+        std::vector<QRgb> expected;
+    } cases[] = {
+        {"in order", 2, {0, 1}, {kRed, kBlue}},
+        {"the last first", 2, {1, 0}, {kBlue, kRed}},
+        {"one entry for two items", 2, {0, 0, 1, 1}, {kRed, kRed, kBlue, kBlue}},
+        {"more than is read ahead", 1, {0, 1}, {kRed, kBlue}},
+        {"more wanted than the file holds", 500, {1, 0, 2}, {kBlue, kRed, kGreen}},
+        {"nothing read ahead", 0, {1, 0}, {kBlue, kRed}},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         CloseIconCache();
-        QByteArray b = good;
-        c.spoil(b);
-        writeCacheBytes(b);
-        EXPECT_EQ(centre(itemWith("/usr/bin/red-tool", redFile, 0, 0)), kRed);   // entry 0 intact
-        BarItem *blue = itemWith("/usr/bin/blue-tool", blueFile, 0, c.index);
-        EXPECT_EQ(centre(blue), kGreen);
-        EXPECT_EQ(blue->IconBits.size(), 4096u);
-        EXPECT_EQ(blue->IconBitsPixel, 32);
+        IconCacheReadAhead readAhead(c.readAhead);
+        for (size_t i = 0; i < c.indexes.size(); ++i) {
+            BarItem *item = itemWith(c.expected[i] == kBlue ? "/usr/bin/blue-tool" : "/usr/bin/red-tool",
+                                     c.expected[i] == kBlue ? blueFile : redFile, 0, c.indexes[i]);
+            EXPECT_EQ(centre(item), c.expected[i]) << "item " << i;
+            EXPECT_EQ(item->IconBits.size(), 4096u);
+            EXPECT_EQ(item->MaskBits.size(), 128u);
+            EXPECT_EQ(item->IconPlanes, 1);
+            EXPECT_EQ(item->IconBitsPixel, 32);
+        }
     }
+}
+
+// A file closed and written again while a read-ahead lives is read as it is now.
+TEST_F(IconCacheTest, ARewrittenFileIsNotAnsweredFromWhatWasReadAhead)
+{
+    writeCacheOfTwo();
+    const QByteArray before = cacheBytes();
+    IconCacheReadAhead readAhead(2);
+    EXPECT_EQ(centre(itemWith("/usr/bin/red-tool", redFile, 0, 0)), kRed);
+    CloseIconCache();
+    QByteArray after = before;
+    after.replace(296 + 4227, 4227, before.mid(296, 4227));   // entry 1 is now red too
+    writeCacheBytes(after);
+    EXPECT_EQ(centre(itemWith("/usr/bin/blue-tool", blueFile, 0, 1)), kRed);
 }
 
 TEST_F(IconCacheTest, AnUnusableDataFolderGivesExtractedIconsAndNoEntries)
