@@ -61,6 +61,7 @@ public:
 private:
     int previous_;
 };
+
 // Rewrites the file from the bar's items in array order, giving each its entry number as
 // ICFIndex; drive items get none.
 void WriteIconCache(BarWindow *bar);
