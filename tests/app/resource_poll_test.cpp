@@ -4,6 +4,7 @@
 // interface free.
 #include "tests/bar/layout/bar_layout_fixture.h"
 #include "tests/support/fake_companion.h"
+#include "tests/support/while_serving.h"
 
 #include "app/default_fonts.h"
 #include "app/resource_poll.h"
@@ -15,14 +16,11 @@
 #include "tools/memory_window.h"
 #include "tools/resource_window.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -203,9 +201,7 @@ TEST_F(ResourcePoll, OnlyTheCompanionsClassIsTakenForTheCompanion)
     platform::IpcEndpoint endpoint(bar(), "QorDock");
     ASSERT_TRUE(endpoint.isListening());
     tool();
-    auto polled = std::async(std::launch::async, [] { pollResources(); });
-    while (polled.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    whileServing([] { pollResources(); });
     EXPECT_FALSE(companionAlive());
 
     FakeCompanion companion(FakeCompanion::Mode::Answer, 5);

@@ -4,6 +4,7 @@
 #include "platform/ipc/remote_window.h"
 #include "platform/ui/window.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/while_serving.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -47,16 +47,6 @@ public:
     int queries = 0;
     std::vector<std::pair<uint32_t, LPARAM>> commands;
 };
-
-// Runs the client call on another thread while this one serves in the event loop.
-template <class F>
-auto whileServing(F call)
-{
-    auto result = std::async(std::launch::async, call);
-    while (result.wait_for(0ms) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return result.get();
-}
 
 void spin(std::chrono::milliseconds time)
 {
