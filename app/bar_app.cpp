@@ -133,6 +133,8 @@ int BarApp::run(int argc, char **argv, const QString &commandLine)
     WarmUp warmUp({loadFontConfiguration, [] { resources(); }});
     Application application(argc, argv);
     WarmUp settings({preloadUserSettings});
+    // The items' icons, read while the splash is made and the bar is built.
+    IconCachePrefetch icons(storedIconCacheLocation);
     BarApp app(commandLine);
     const BOOL started = app.InitInstance();
     warmUp.wait();

@@ -447,6 +447,22 @@ void loadSettings()
     readNotesFile();
 }
 
+IconCachePrefetch::Location storedIconCacheLocation()
+{
+    RegistryKey key;
+    if (key.open(HKEY_CURRENT_USER, kSettingsKey, KEY_READ) != ERROR_SUCCESS)
+        return {};
+    QString dataPath;
+    loadText(key, "NotesPath", dataPath, 259);
+    BOOL disabled = 0;
+    readDword(key, "DisableICache", disabled);
+    int numApps = 0;
+    readDword(key, "NumApps", numApps);
+    if (disabled || numApps <= 0)
+        return {};
+    return {iconCachePathIn(dataPath), numApps};
+}
+
 void saveSettings()
 {
     RegistryTransaction save;

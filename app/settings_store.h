@@ -2,6 +2,7 @@
 // The persistent options and the items of the bar, kept in one registry key per user. They are
 // loaded once at start-up and saved, whole and always in the same order, whenever something
 // that must survive has changed.
+#include "launch/icon_cache.h"
 #include "platform/registry/registry.h"
 
 #include <QByteArray>
@@ -15,6 +16,10 @@ extern const char *const kDefaultSettingsKey;
 // Opens the user's key (or the machine-wide default key), reads every value and makes the
 // items; with neither key, tells the user and makes the first-run contents.
 void loadSettings();
+// Where the icon cache of the stored settings is and how many items it serves, as loadSettings
+// will find them (nothing when the cache is turned off or no items are stored). Reads outside
+// any transaction; safe on any thread.
+IconCachePrefetch::Location storedIconCacheLocation();
 // Writes the items and every value to the user's key, creating it when needed. A key that
 // cannot be written is reported and nothing is written.
 void saveSettings();

@@ -5,6 +5,7 @@
 #include "items/bar_item.h"
 #include "items/item_paths.h"
 #include "launch/item_icon.h"
+#include "platform/shell/environment_strings.h"
 #include "platform/shell/paths.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
@@ -80,25 +81,56 @@ std::FILE *openFile(const QString &path, const char *mode)
 // Entries read on a thread of their own, in file order, through a descriptor of their own.
 class ReadAhead {
 public:
+    // The first `entries` entries of the open file fd (which becomes the read-ahead's).
     ReadAhead(int fd, int entries, int stride, int colourBytes)
         : fd_(fd), stride_(stride), colourBytes_(colourBytes), entries_(size_t(entries)),
-          thread_([this] { run(); })
+          found_(true), thread_([this] { run(); })
+    {
+    }
+    // The file is named by locate, on the thread, which then opens it and reads its header for
+    // the entries' size.
+    explicit ReadAhead(std::function<IconCachePrefetch::Location()> locate)
+        : thread_([this, locate = std::move(locate)] {
+              find(locate);
+              found_.store(true, std::memory_order_release);
+              found_.notify_all();
+              run();
+          })
     {
     }
     ~ReadAhead()
     {
         stop_.store(true, std::memory_order_relaxed);
         thread_.join();
-        ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     ReadAhead(const ReadAhead &) = delete;
     ReadAhead &operator=(const ReadAhead &) = delete;
+
+    // Whether this reads the very file that `file` has open, unchanged since this opened it, with
+    // entries of the given size.
+    bool reads(std::FILE *file, int stride, int colourBytes)
+    {
+        found_.wait(false, std::memory_order_acquire);
+        struct stat now {};
+        if (fd_ < 0 || stride != stride_ || colourBytes != colourBytes_ ||
+            ::fstat(fileno(file), &now) != 0)
+            return false;
+        return now.st_dev == opened_.st_dev && now.st_ino == opened_.st_ino &&
+               now.st_size == opened_.st_size &&
+               now.st_mtim.tv_sec == opened_.st_mtim.tv_sec &&
+               now.st_mtim.tv_nsec == opened_.st_mtim.tv_nsec &&
+               now.st_ctim.tv_sec == opened_.st_ctim.tv_sec &&
+               now.st_ctim.tv_nsec == opened_.st_ctim.tv_nsec;
+    }
 
     // Moves the entry's bits into the item once they are read. False when the entry lies
     // beyond what is read ahead, could not be read whole, has another format, or was taken:
     // the file itself is then asked, as without a read-ahead.
     bool take(int index, BarItem *item)
     {
+        found_.wait(false, std::memory_order_acquire);
         if (index < 0 || index >= int(entries_.size()))
             return false;
         for (int ready = ready_.load(std::memory_order_acquire); ready <= index;
@@ -123,10 +155,44 @@ private:
         std::vector<BYTE> mask, colour;
     };
 
+    // Opens the named file and takes the entries' size from its header. Whether the file may be
+    // used at all is decided where it is opened for the items; this only has to read it the
+    // way that open will.
+    void find(const std::function<IconCachePrefetch::Location()> &locate)
+    {
+        const IconCachePrefetch::Location where = locate();
+        if (where.path.isEmpty() || where.entries <= 0 || stop_.load(std::memory_order_relaxed))
+            return;
+        const int fd = ::open(QFile::encodeName(where.path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        QByteArray bytes(kIconCacheHeaderSize, '\0');
+        const std::optional<IconCacheHeader> header =
+            ::pread(fd, bytes.data(), size_t(bytes.size()), 0) == kIconCacheHeaderSize
+                ? IconCacheHeader::parse(bytes)
+                : std::nullopt;
+        const int colourBytes = header ? int(header->imageSize) - kIconMaskBytes : 0;
+        if (!header || header->version != kIconCacheVersion || colourBytes <= 0 ||
+            ::fstat(fd, &opened_) != 0) {
+            ::close(fd);
+            return;
+        }
+        const int stride = colourBytes + kIconMaskBytes + kFormatBytes;
+        const long long held = (static_cast<long long>(opened_.st_size) - kIconCacheHeaderSize) / stride;
+        fd_ = fd;
+        stride_ = stride;
+        colourBytes_ = colourBytes;
+        entries_.resize(size_t(std::clamp<long long>(held, 0, where.entries)));
+    }
+
     void run()
     {
         constexpr int kBlockEntries = 16;
         const int total = int(entries_.size());
+        if (total == 0) {
+            ready_.store(0, std::memory_order_release);
+            return;
+        }
         std::vector<BYTE> block(size_t(stride_) * kBlockEntries);
         growHeapAhead(size_t(total) * size_t(stride_ + 64));
         int done = 0;
@@ -181,10 +247,13 @@ private:
             std::free(chunk);
     }
 
-    const int fd_;
-    const int stride_;
-    const int colourBytes_;
+    // Set before found_ is, and not changed after.
+    int fd_ = -1;
+    int stride_ = 0;
+    int colourBytes_ = 0;
+    struct stat opened_ {};
     std::vector<Entry> entries_;
+    std::atomic<bool> found_{false};
     std::atomic<int> ready_{0};   // entries_[0, ready_) are final
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -192,11 +261,17 @@ private:
 
 int readAheadWanted = 0;   // entries wanted by the IconCacheReadAhead that lives, if any
 std::unique_ptr<ReadAhead> readAhead;
+std::unique_ptr<ReadAhead> prefetched;   // begun by an IconCachePrefetch, not yet taken over
 
 // Starts reading ahead what is wanted of the open file, at most what it holds.
 void startReadAhead(std::FILE *file)
 {
     const int wanted = std::exchange(readAheadWanted, 0);
+    if (std::unique_ptr<ReadAhead> early = std::move(prefetched);
+        early && early->reads(file, entryStride, iconColourBytes())) {
+        readAhead = std::move(early);
+        return;
+    }
     struct stat st {};
     if (wanted <= 0 || entryStride <= 0 || ::fstat(fileno(file), &st) != 0)
         return;
@@ -280,11 +355,18 @@ QByteArray IconCacheHeader::toBytes() const
 
 QString iconCachePath()
 {
+    return iconCachePathIn(appState->dataPath);
+}
+
+QString iconCachePathIn(const QString &dataPath)
+{
     // Until a data folder is chosen there is no cache: the file would otherwise land in
     // whatever folder the program was started from.
-    if (appState->dataPath.isEmpty())
+    if (dataPath.isEmpty())
         return {};
-    return ExpandPath(appState->dataPath) + QLatin1String(kFileName);
+    // As ExpandPath expands, without its buffer, which is the user-interface thread's.
+    const QString folder = dataPath.contains(QLatin1Char('%')) ? platform::expandEnvironmentStrings(dataPath) : dataPath;
+    return folder + QLatin1String(kFileName);
 }
 
 int iconCacheStride()
@@ -380,6 +462,21 @@ int ReadCacheEntry(int index, BarItem *item)
 void CloseIconCache()
 {
     closeAndForget();
+    prefetched.reset();
+}
+
+IconCachePrefetch::IconCachePrefetch(std::function<Location()> locate)
+{
+    try {
+        prefetched = std::make_unique<ReadAhead>(std::move(locate));
+    } catch (const std::system_error &) {
+        prefetched.reset();   // no thread to spare: the entries are read when the items ask
+    }
+}
+
+IconCachePrefetch::~IconCachePrefetch()
+{
+    prefetched.reset();
 }
 
 IconCacheReadAhead::IconCacheReadAhead(int entries)
@@ -399,6 +496,7 @@ void WriteIconCache(BarWindow *bar)
         return;
     // A file still open for reading would see the rewrite half done.
     closeAndForget();
+    prefetched.reset();
     const int colourBytes = iconColourBytes();
     std::FILE *file = openFile(iconCachePath(), "wb");
     bool ok = file && std::fwrite(IconCacheHeader::current().toBytes().constData(), 1,

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class BarItem;
@@ -37,6 +38,8 @@ struct IconCacheHeader {
 QByteArray iconCacheUserName(const QString &userName);
 // ExpandPath of the data path with "QORDOCK.BCF" appended.
 QString iconCachePath();
+// The same for the given data path; safe on any thread.
+QString iconCachePathIn(const QString &dataPath);
 // Bytes from one entry's start to the next: colour bytes + 131.
 int iconCacheStride();
 
@@ -60,6 +63,23 @@ public:
 
 private:
     int previous_;
+};
+
+// Begun before the settings are loaded: reads the cache's first entries on a thread of its own,
+// the file and the number of entries being named by `locate` on that thread (a first look at
+// the stored settings). The first IconCacheReadAhead whose file turns out to be this very file,
+// unchanged since, takes over what was read. What was not taken over is dropped when the cache
+// is closed or written, and at this object's end.
+class IconCachePrefetch {
+public:
+    struct Location {
+        QString path;
+        int entries = 0;
+    };
+    explicit IconCachePrefetch(std::function<Location()> locate);
+    ~IconCachePrefetch();
+    IconCachePrefetch(const IconCachePrefetch &) = delete;
+    IconCachePrefetch &operator=(const IconCachePrefetch &) = delete;
 };
 
 // Rewrites the file from the bar's items in array order, giving each its entry number as

@@ -4,6 +4,7 @@
 #include "app/settings_store.h"
 #include "bar/bar_window.h"
 #include "items/bar_item.h"
+#include "launch/icon_cache.h"
 #include "platform/registry/registry_file.h"
 #include "platform/ui/window.h"
 #include "tests/app/app_test_support.h"
@@ -377,6 +378,44 @@ TEST_F(SettingsStore, ConfigToolZeroRemovesThePreferencesItem)
 }
 
 // ---------------------------------------------------------------- value encodings
+
+// The first look at the stored settings, made before they are loaded, finds the icon cache
+// where the load puts it.
+TEST_F(SettingsStore, TheEarlyLookFindsTheIconCacheWhereTheLoadPutsIt)
+{
+    EXPECT_TRUE(storedIconCacheLocation().path.isEmpty()) << "no settings yet";
+    qputenv("QD_EARLY_DATA", "/srv/qd");
+    const QByteArray longPath = "/" + QByteArray(300, 'd') + "/";
+    struct Case {
+        const char *what;
+        QByteArray notesPath;
+        uint32_t disabled, numApps;
+        QString path;   // empty: none found
+    } cases[] = {
+        {"a plain folder", "/data/", 0, 3, "/data/QORDOCK.BCF"},
+        {"a folder naming a variable", "%QD_EARLY_DATA%/bar/", 0, 12, "/srv/qd/bar/QORDOCK.BCF"},
+        {"a folder too long for its field", longPath, 0, 1, longPath.left(259) + "QORDOCK.BCF"},
+        {"the cache turned off", "/data/", 1, 3, {}},
+        {"no items", "/data/", 0, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setUserString("NotesPath", c.notesPath);
+        setUserDword("DisableICache", c.disabled);
+        setUserDword("NumApps", c.numApps);
+        const IconCachePrefetch::Location early = storedIconCacheLocation();
+        loadSettings();
+        if (!c.path.isEmpty()) {
+            EXPECT_EQ(early.path, c.path);
+            EXPECT_EQ(early.path, iconCachePath());
+            EXPECT_EQ(early.entries, int(c.numApps));
+        } else {
+            EXPECT_TRUE(early.path.isEmpty());
+            EXPECT_EQ(early.entries, 0);
+        }
+    }
+    qunsetenv("QD_EARLY_DATA");
+}
 
 TEST_F(SettingsStore, DwordValuesFillOnlyAsManyBytesAsTheyHold)
 {

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -350,6 +353,78 @@ TEST_F(IconCacheTest, ARewrittenFileIsNotAnsweredFromWhatWasReadAhead)
     after.replace(296 + 4227, 4227, before.mid(296, 4227));   // entry 1 is now red too
     writeCacheBytes(after);
     EXPECT_EQ(centre(itemWith("/usr/bin/blue-tool", blueFile, 0, 1)), kRed);
+}
+
+// Whether a descriptor of this process has the file open.
+bool processHasOpen(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+// Entries read before the settings are loaded are used only when the file the items open is
+// the very file that was read, unchanged since.
+TEST_F(IconCacheTest, EntriesReadBeforeTheSettingsAreThoseOfTheFileTheItemsOpen)
+{
+    writeCacheOfTwo();
+    const QByteArray twoColours = cacheBytes();
+    QByteArray allRed = twoColours;
+    allRed.replace(296 + 4227, 4227, twoColours.mid(296, 4227));
+    const QString path = cachePath();
+    const auto named = [path](int entries) {
+        return [path, entries] { return IconCachePrefetch::Location{path, entries}; };
+    };
+    struct Case {
+        const char *what;
+        std::function<IconCachePrefetch::Location()> locate;
+        bool opensIt;                       // the early read opens the file before `meanwhile`
+        std::function<void()> meanwhile;
+        QRgb second;
+    };
+    const std::vector<Case> cases = {
+        {"the same file", named(2), true, [] {}, kBlue},
+        {"fewer entries than items", named(1), true, [] {}, kBlue},
+        {"more entries than the file holds", named(50), true, [] {}, kBlue},
+        {"replaced by another file", named(2), true,
+         [&] {
+             QFile next(path + ".next");
+             ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+             next.write(allRed);
+             next.close();
+             ASSERT_EQ(::rename(QFile::encodeName(next.fileName()).constData(),
+                                QFile::encodeName(path).constData()), 0);
+         },
+         kRed},
+        {"written again in place after the cache was closed", named(2), true,
+         [&] {
+             CloseIconCache();
+             writeCacheBytes(allRed);
+         },
+         kRed},
+        {"naming no file", [] { return IconCachePrefetch::Location{}; }, false, [] {}, kBlue},
+        {"naming a missing file", [path] { return IconCachePrefetch::Location{path + ".none", 2}; },
+         false, [] {}, kBlue},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseIconCache();
+        writeCacheBytes(twoColours);
+        IconCachePrefetch early(c.locate);
+        if (c.opensIt) {
+            for (int i = 0; i < 5000 && !processHasOpen(path); ++i)
+                QThread::msleep(1);
+            ASSERT_TRUE(processHasOpen(path));
+        }
+        c.meanwhile();
+        IconCacheReadAhead readAhead(2);
+        EXPECT_EQ(centre(itemWith("/usr/bin/red-tool", redFile, 0, 0)), kRed);
+        BarItem *second = itemWith("/usr/bin/blue-tool", blueFile, 0, 1);
+        EXPECT_EQ(centre(second), c.second);
+        EXPECT_EQ(second->IconBits.size(), 4096u);
+    }
 }
 
 TEST_F(IconCacheTest, AnUnusableDataFolderGivesExtractedIconsAndNoEntries)
