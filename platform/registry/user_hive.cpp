@@ -2,6 +2,7 @@
 
 #include "platform/registry/registry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -502,6 +504,12 @@ LONG UserHive::keyInfo(KeyId key, HiveKeyInfo *info)
 void UserHive::dropReadCaches()
 {
     childCache_ = ChildCache();
+    // The values of a whole table are thousands of small blocks. They are freed once the event
+    // loop runs again (at start-up, once the bar is shown) rather than on the way to it.
+    if (!valueCache_.byKey.empty() && QCoreApplication::instance()) {
+        auto held = std::make_shared<ValuesByKey>(std::move(valueCache_.byKey));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [held] {}, Qt::QueuedConnection);
+    }
     valueCache_ = ValueCache();
 }
 
