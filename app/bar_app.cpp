@@ -28,6 +28,7 @@
 #include "platform/shell/process_start.h"
 #include "platform/system/system_info.h"
 #include "platform/system/warm_up.h"
+#include "platform/ui/hot_key_service.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
@@ -129,10 +130,10 @@ int BarApp::run(int argc, char **argv, const QString &commandLine)
 {
     // Read while the application connects to the display. The settings wait until it has:
     // their page faults would slow the loading of the display's libraries, and they are only
-    // needed once the splash is up.
+    // needed once the splash is up. So does the hot keys' own connection to the display.
     WarmUp warmUp({loadFontConfiguration, [] { resources(); }});
     Application application(argc, argv);
-    WarmUp settings({preloadUserSettings});
+    WarmUp settings({preloadUserSettings, prepareHotKeyService});
     // The items' icons, read while the splash is made and the bar is built.
     IconCachePrefetch icons(storedIconCacheLocation);
     BarApp app(commandLine);

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -30,12 +32,47 @@ void dropBuiltIn()
     builtIn().reset();
 }
 
+bool onX11()
+{
+    return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The key grabs' connection made ahead on another thread, until the service is first asked for.
+struct Prepared {
+    std::mutex lock;
+    std::condition_variable done;
+    enum class State { None, Making, Made, Closed } state = State::None;
+    std::unique_ptr<X11HotKeyService> service;
+};
+
+Prepared &prepared()
+{
+    static Prepared p;
+    return p;
+}
+
+// The prepared service when one is made or being made (waited for), else null; none is
+// prepared after this.
+std::unique_ptr<X11HotKeyService> takePrepared()
+{
+    Prepared &p = prepared();
+    std::unique_lock lock(p.lock);
+    p.done.wait(lock, [&] { return p.state != Prepared::State::Making; });
+    p.state = Prepared::State::Closed;
+    return std::move(p.service);
+}
+
 HotKeyService &builtInService()
 {
     std::unique_ptr<HotKeyService> &service = builtIn();
     if (!service) {
-        if (qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
-            service = std::make_unique<X11HotKeyService>();
+        std::unique_ptr<X11HotKeyService> early = takePrepared();
+        if (onX11()) {
+            if (early)
+                early->listen();
+            else
+                early = std::make_unique<X11HotKeyService>();
+            service = std::move(early);
             qAddPostRoutine(dropBuiltIn);
         } else {
             service = std::make_unique<UnavailableHotKeyService>();
@@ -47,6 +84,26 @@ HotKeyService &builtInService()
 HotKeyService *installed = nullptr;
 
 }  // namespace
+
+void prepareHotKeyService()
+{
+    if (!onX11())
+        return;
+    Prepared &p = prepared();
+    {
+        std::lock_guard lock(p.lock);
+        if (p.state != Prepared::State::None)
+            return;
+        p.state = Prepared::State::Making;
+    }
+    auto service = std::make_unique<X11HotKeyService>(QByteArray(), false);
+    {
+        std::lock_guard lock(p.lock);
+        p.service = std::move(service);
+        p.state = Prepared::State::Made;
+    }
+    p.done.notify_all();
+}
 
 bool RecordingHotKeyService::registerHotKey(Window *window, int id, UINT modifiers, UINT vk)
 {

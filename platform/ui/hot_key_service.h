@@ -44,6 +44,11 @@ HotKeyService &hotKeyService();
 // Installs a service (not owned; null returns to the built-in one); returns the previous one.
 HotKeyService *setHotKeyService(HotKeyService *service);
 
+// Connects the built-in key grabs ahead of their first use, on any thread once the application
+// exists: connecting and reading the keyboard's layout take several round trips to the X
+// server. Does nothing when the built-in service is already in use or not on X11.
+void prepareHotKeyService();
+
 bool RegisterHotKey(Window *window, int id, UINT modifiers, UINT vk);
 bool UnregisterHotKey(Window *window, int id);
 

@@ -190,7 +190,8 @@ struct X11HotKeyService::Private {
     }
 };
 
-X11HotKeyService::X11HotKeyService(const QByteArray &display) : d(std::make_unique<Private>())
+X11HotKeyService::X11HotKeyService(const QByteArray &display, bool listening)
+    : d(std::make_unique<Private>())
 {
     int screenNumber = 0;
     d->connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
@@ -212,13 +213,19 @@ X11HotKeyService::X11HotKeyService(const QByteArray &display) : d(std::make_uniq
         return;
     }
     d->lookUpNumLock();
-    if (QCoreApplication::instance()) {
-        d->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->connection),
-                                                        QSocketNotifier::Read);
-        QObject::connect(d->notifier.get(), &QSocketNotifier::activated, d->notifier.get(),
-                         [this] { processEvents(); });
-    }
+    if (listening)
+        listen();
     d->checkConnection();
+}
+
+void X11HotKeyService::listen()
+{
+    if (d->notifier || d->broken || !d->connection || !QCoreApplication::instance())
+        return;
+    d->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->connection),
+                                                    QSocketNotifier::Read);
+    QObject::connect(d->notifier.get(), &QSocketNotifier::activated, d->notifier.get(),
+                     [this] { processEvents(); });
 }
 
 X11HotKeyService::~X11HotKeyService()

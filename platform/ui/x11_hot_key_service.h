@@ -19,8 +19,9 @@ namespace platform {
 class X11HotKeyService : public HotKeyService {
 public:
     // display: an X display name; empty uses $DISPLAY. Without a display every registration
-    // fails.
-    explicit X11HotKeyService(const QByteArray &display = {});
+    // fails. A service made without listening may be made on any thread; listen() then hands it
+    // to the thread that will read its key presses.
+    explicit X11HotKeyService(const QByteArray &display = {}, bool listening = true);
     ~X11HotKeyService() override;
     X11HotKeyService(const X11HotKeyService &) = delete;
     X11HotKeyService &operator=(const X11HotKeyService &) = delete;
@@ -32,6 +33,9 @@ public:
     bool connected() const;
     // Reads the events that have arrived; the socket notifier calls it on the UI thread.
     void processEvents();
+    // Reads the key presses from the calling thread's event loop on (once; needs the
+    // application).
+    void listen();
 
 private:
     struct Private;

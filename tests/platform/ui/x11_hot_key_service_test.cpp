@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -172,6 +173,24 @@ TEST_F(X11HotKeys, TypedKeysPostTheirIdModifiersAndKeyToTheWindow)
     }
     settle();
     EXPECT_EQ(hotKeys().size(), std::size(cases));   // one message per press
+}
+
+// A service connected on another thread, without listening, serves this thread once handed
+// over.
+TEST_F(X11HotKeys, AServiceMadeOnAnotherThreadListensWhereItIsHandedOver)
+{
+    service_.reset();
+    std::unique_ptr<X11HotKeyService> made;
+    std::thread([&] { made = std::make_unique<X11HotKeyService>(session_->display().toLocal8Bit(), false); }).join();
+    ASSERT_TRUE(made->connected());
+    made->listen();
+    service_ = std::move(made);
+    ASSERT_TRUE(service_->registerHotKey(&window_, 1, MOD_ALT | MOD_CONTROL, 'K'));
+    type("ctrl+alt+k");
+    ASSERT_TRUE(waitForHotKeys(1));
+    type("ctrl+alt+k");   // read by the notifier, not by the registration's own look
+    ASSERT_TRUE(waitForHotKeys(2));
+    EXPECT_EQ(hotKeys().back().wParam, 1u);
 }
 
 TEST_F(X11HotKeys, EachPressPostsAgain)
