@@ -59,10 +59,21 @@ RegistryReadTransaction::~RegistryReadTransaction()
 
 void preloadUserSettings()
 {
-    std::lock_guard lock(RegistryHives::instance().mutex());
-    auto user = RegistryHives::instance().userHive();
-    if (user->usable())
-        user->preload();
+    std::unique_lock lock(RegistryHives::instance().mutex());
+    const std::shared_ptr<UserHive> user = RegistryHives::instance().userHive();
+    if (!user->usable())
+        return;
+    const UserHive::PreloadTicket ticket = user->preloadTicket();
+    if (!ticket.valid)
+        return;
+    const QString path = user->path();
+    // The registry stays free for the user-interface thread while everything is read.
+    lock.unlock();
+    UserHive::ValuesByKey values;
+    if (!UserHive::readEveryValue(path, &values))
+        return;
+    lock.lock();
+    user->takePreload(ticket, std::move(values));
 }
 
 }  // namespace platform

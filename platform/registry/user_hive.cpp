@@ -311,6 +311,7 @@ UserHive::OpenResult UserHive::openDatabase(QString *reason)
 
 void UserHive::closeDatabase()
 {
+    ++generation_;
     dropReadCaches();
     for (auto &[sql, st] : statements_)
         sqlite3_finalize(st);
@@ -515,6 +516,7 @@ void UserHive::dropReadCaches()
 
 void UserHive::noteChange()
 {
+    ++generation_;
     dropReadCaches();
     preloaded_ = Preloaded();
     if (depth_ > 0)
@@ -623,18 +625,25 @@ const std::vector<HiveValue> *UserHive::cachedValues(KeyId key, LONG *rc)
     return &cache.values;
 }
 
+// Collects the rows of (name, type, data, key) by key; the last step's result.
+static int collectValues(sqlite3_stmt *st, UserHive::ValuesByKey *into)
+{
+    int step;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+        std::vector<HiveValue> &values = (*into)[sqlite3_column_int64(st, 3)];
+        values.emplace_back();
+        readValueRow(st, &values.back());
+    }
+    return step;
+}
+
 LONG UserHive::readAllValues(ValuesByKey *into)
 {
     into->clear();
     Use all(statement("SELECT name, type, data, key FROM key_values"));
     if (!all)
         return ERROR_CANTOPEN;
-    int step;
-    while ((step = all.step()) == SQLITE_ROW) {
-        std::vector<HiveValue> &values = (*into)[sqlite3_column_int64(all.get(), 3)];
-        values.emplace_back();
-        readValueRow(all.get(), &values.back());
-    }
+    const int step = collectValues(all.get(), into);
     if (step != SQLITE_DONE) {
         into->clear();
         return errorFor(step);
@@ -651,27 +660,49 @@ bool UserHive::dataVersion(long long *version)
     return true;
 }
 
-LONG UserHive::preload()
+UserHive::PreloadTicket UserHive::preloadTicket()
 {
     preloaded_ = Preloaded();
+    PreloadTicket ticket;
     if (depth_ > 0)
-        return ERROR_SUCCESS;   // the running transaction reads for itself
-    LONG rc = beginReadTransaction();
-    Preloaded read;
-    if (rc == ERROR_SUCCESS && !dataVersion(&read.dataVersion))
-        rc = ERROR_REGISTRY_IO_FAILED;
-    if (rc == ERROR_SUCCESS)
-        rc = readAllValues(&read.byKey);
-    if (rc != ERROR_SUCCESS) {
-        rollbackTransaction();
-        return rc;
+        return ticket;   // the running transaction reads for itself
+    ticket.valid = dataVersion(&ticket.dataVersion);
+    ticket.generation = generation_;
+    return ticket;
+}
+
+bool UserHive::readEveryValue(const QString &path, ValuesByKey *into)
+{
+    into->clear();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
     }
-    rc = commitTransaction();
-    if (rc == ERROR_SUCCESS) {
-        read.valid = true;
-        preloaded_ = std::move(read);
-    }
-    return rc;
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_stmt *st = nullptr;
+    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, "SELECT name, type, data, key FROM key_values", -1, &st,
+                                 nullptr) == SQLITE_OK &&
+              collectValues(st, into) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    sqlite3_close(db);
+    if (!ok)
+        into->clear();
+    return ok;
+}
+
+void UserHive::takePreload(const PreloadTicket &ticket, ValuesByKey &&values)
+{
+    // Our own writes since the ticket may or may not be in what was read; a transaction begun
+    // since has read for itself.
+    if (!ticket.valid || ticket.generation != generation_ || !db_)
+        return;
+    preloaded_.valid = true;
+    preloaded_.dataVersion = ticket.dataVersion;
+    preloaded_.byKey = std::move(values);
 }
 
 LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
@@ -802,6 +833,8 @@ LONG UserHive::begin(const char *sql)
         return ERROR_CANTOPEN;
     if (depth_++ > 0)
         return doomed_ ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS;
+    // Values read ahead that arrive once this has begun would serve no load but the next one.
+    ++generation_;
     written_ = false;
     const LONG rc = exec(sql);
     doomed_ = rc != ERROR_SUCCESS;

@@ -54,9 +54,22 @@ public:
     LONG beginReadTransaction() override;
     LONG commitTransaction() override;
     void rollbackTransaction() override;
-    // Reads every value now, outside any transaction, for the next read transaction to use
-    // while no one has changed the database in between (our own writes included).
-    LONG preload();
+    // Every value read ahead, for the next read transaction to use while no one has changed the
+    // database in between (our own writes included), in three steps so that the registry's lock
+    // need not be held while everything is read: the ticket (under the lock), the reading
+    // through a connection of its own (on any thread, without the lock), and the taking (under
+    // the lock), which keeps the values only when this connection wrote nothing and began no
+    // transaction since the ticket. Nothing is read ahead while a transaction runs: it reads for
+    // itself.
+    using ValuesByKey = std::unordered_map<KeyId, std::vector<HiveValue>>;
+    struct PreloadTicket {
+        bool valid = false;
+        long long dataVersion = 0;
+        uint64_t generation = 0;
+    };
+    PreloadTicket preloadTicket();
+    static bool readEveryValue(const QString &path, ValuesByKey *into);
+    void takePreload(const PreloadTicket &ticket, ValuesByKey &&values);
 
     static constexpr int kBusyTimeoutMs = 5000;
 
@@ -82,6 +95,7 @@ private:
     // the transaction has changed something, subkeys and whole tables are read directly: a
     // save changes something between any two reads, and would read them again each time.
     bool written_ = false;
+    uint64_t generation_ = 0;   // moves on at each change of ours, transaction begun and close
     void noteChange();
     struct Child {
         QString name, className;
@@ -96,7 +110,6 @@ private:
     // The values of the key read last, loaded whole. A transaction that reads the values of
     // a third key reads those of every key at once: that is a load of the whole settings, and
     // one pass over the table costs far less than a lookup for each key.
-    using ValuesByKey = std::unordered_map<KeyId, std::vector<HiveValue>>;
     struct ValueCache {
         KeyId key = 0;
         bool valid = false;

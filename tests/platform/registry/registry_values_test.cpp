@@ -1,4 +1,5 @@
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_hives.h"
 #include "platform/registry/registry_key.h"
 #include "platform/registry/registry_locations.h"
 #include "platform/registry/registry_transaction.h"
@@ -9,6 +10,9 @@
 #include <QFileInfo>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -399,6 +403,66 @@ TEST_F(RegistryValues, SettingsReadAheadAreUsedOnlyWhileNothingHasChanged)
     preloadUserSettings();
     ASSERT_EQ(setText(keys[1], "Name", "mine"), ERROR_SUCCESS);
     EXPECT_EQ(namesRead(), (std::vector<QByteArray>{"renamed", "mine", "renamed"}));
+}
+
+// Everything is read ahead through a connection of its own while the registry stays free:
+// what was read is used only when nothing was written, by this connection or another one,
+// from the ticket on.
+TEST_F(RegistryValues, SettingsReadAheadWhileOthersWriteAreNotUsed)
+{
+    std::vector<RegistryKey> keys(3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(keys[i].create(key, QString("APP%1").arg(i), ""), ERROR_SUCCESS);
+    const auto namesRead = [&] {
+        RegistryReadTransaction read;
+        std::vector<QByteArray> names;
+        for (RegistryKey &k : keys)
+            names.push_back(readRaw(k, "NAME").bytes);
+        return names;
+    };
+    const auto writeElsewhere = [] {
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(userHiveLocation()).constData(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "UPDATE key_values SET data = CAST('elsewhere' AS BLOB)"
+                                      " WHERE folded = 'name'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    };
+    const auto writeHere = [&] { ASSERT_EQ(setText(keys[1], "Name", "here"), ERROR_SUCCESS); };
+    const auto nothing = [] {};
+    const std::vector<QByteArray> elsewhere(3, "elsewhere");
+    struct Case {
+        const char *what;
+        std::function<void()> beforeReading, beforeTaking;
+        std::vector<QByteArray> expected;
+    } cases[] = {
+        {"nothing written", nothing, nothing, {"item 0", "item 1", "item 2"}},
+        {"written here before the reading", writeHere, nothing, {"item 0", "here", "item 2"}},
+        {"written here after the reading", nothing, writeHere, {"item 0", "here", "item 2"}},
+        {"written elsewhere before the reading", writeElsewhere, nothing, elsewhere},
+        {"written elsewhere after the reading", nothing, writeElsewhere, elsewhere},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(setText(keys[i], "Name", QString("item %1").arg(i)), ERROR_SUCCESS);
+        std::shared_ptr<UserHive> user = RegistryHives::instance().userHive();
+        UserHive::PreloadTicket ticket;
+        {
+            std::lock_guard lock(RegistryHives::instance().mutex());
+            ticket = user->preloadTicket();
+        }
+        ASSERT_TRUE(ticket.valid);
+        c.beforeReading();
+        UserHive::ValuesByKey values;
+        ASSERT_TRUE(UserHive::readEveryValue(user->path(), &values));
+        c.beforeTaking();
+        {
+            std::lock_guard lock(RegistryHives::instance().mutex());
+            user->takePreload(ticket, std::move(values));
+        }
+        EXPECT_EQ(namesRead(), c.expected);
+    }
 }
 
 TEST_F(RegistryValues, MissingThingsAndBadCallsGiveWindowsErrors)
