@@ -681,6 +681,8 @@ bool UserHive::readEveryValue(const QString &path, ValuesByKey *into)
         return false;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // One pass over the table: a small page cache, used again and again, is all it needs.
+    sqlite3_exec(db, "PRAGMA cache_size = -64", nullptr, nullptr, nullptr);
     sqlite3_stmt *st = nullptr;
     bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
               sqlite3_prepare_v2(db, "SELECT name, type, data, key FROM key_values", -1, &st,
