@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class SplashWindow;
 namespace platform {
@@ -35,8 +36,11 @@ public:
 
 private:
     void startCompanion();
+    void restartCompanion();
+    void companionRestarted();
 
     QString commandLine_;
+    std::thread companionRestart_;
     SplashWindow *splash_ = nullptr;
     std::unique_ptr<platform::PictureLoader> barIconPicture_, noteIconPicture_, defaultIconPicture_;
 };
