@@ -714,11 +714,20 @@ LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
         const std::vector<HiveValue> *values = cachedValues(key, &rc);
         if (!values)
             return rc;
-        for (const HiveValue &v : *values)
-            if (sameNameIgnoringCase(v.name, name)) {
-                *value = v;
+        // Values are mostly asked for in the order they were written: the search starts just
+        // after the one found last.
+        const size_t n = values->size();
+        const size_t start = lastFound_.values == values->data() && lastFound_.index + 1 < n
+                                 ? lastFound_.index + 1
+                                 : 0;
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = start + k < n ? start + k : start + k - n;
+            if (sameNameIgnoringCase((*values)[i].name, name)) {
+                lastFound_ = {values->data(), i};
+                *value = (*values)[i];
                 return ERROR_SUCCESS;
             }
+        }
         const LONG exists = keyExists(key);
         return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;
     }

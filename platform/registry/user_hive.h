@@ -119,6 +119,11 @@ private:
         ValuesByKey byKey;
     } valueCache_;
     const std::vector<HiveValue> *cachedValues(KeyId key, LONG *rc);
+    // Where the last value was found among the cached ones; only ever a place to start looking.
+    struct {
+        const HiveValue *values = nullptr;
+        size_t index = 0;
+    } lastFound_;
     LONG readAllValues(ValuesByKey *into);
     // What preload() read, with the database's data_version then; dropped by any write of ours.
     struct Preloaded {

@@ -465,6 +465,36 @@ TEST_F(RegistryValues, SettingsReadAheadWhileOthersWriteAreNotUsed)
     }
 }
 
+// Inside a read transaction the values of a key are found in any order and case.
+TEST_F(RegistryValues, ValuesReadInAnyOrderInsideATransactionAreTheirOwn)
+{
+    RegistryKey k;
+    ASSERT_EQ(k.create(key, "Order", ""), ERROR_SUCCESS);
+    const std::vector<QString> names = {"First", "Second", "Third", "Fourth"};
+    for (const QString &n : names)
+        ASSERT_EQ(setText(k, n, n.toLower()), ERROR_SUCCESS);
+    const std::vector<std::vector<QString>> orders = {
+        {"First", "Second", "Third", "Fourth"},
+        {"Fourth", "First"},
+        {"THIRD", "second", "first", "fourth"},
+        {"Second", "Second", "Missing", "Second"},
+        {"Fourth", "Missing", "Fourth", "Third", "First"},
+    };
+    for (const std::vector<QString> &order : orders) {
+        RegistryReadTransaction read;
+        for (const QString &n : order) {
+            SCOPED_TRACE(n.toStdString());
+            const auto got = readRaw(k, n);
+            if (n == "Missing") {
+                EXPECT_EQ(got.rc, ERROR_FILE_NOT_FOUND);
+            } else {
+                EXPECT_EQ(got.rc, ERROR_SUCCESS);
+                EXPECT_EQ(got.bytes, n.toLower().toUtf8());
+            }
+        }
+    }
+}
+
 TEST_F(RegistryValues, MissingThingsAndBadCallsGiveWindowsErrors)
 {
     struct OpenCase {
