@@ -147,17 +147,17 @@ void Window::Private::layoutWidgets()
 void Window::Private::resizeSurface()
 {
     const QSize cs = clientSize();
-    if (minimized || cs == surface.size())
+    const QSize old = surfaceSize();
+    if (minimized || cs == old)
         return;
-    QImage next(cs, QImage::Format_ARGB32_Premultiplied);
-    next.fill(backgroundColor(background));
-    if (!surface.isNull()) {
-        QPainter p(&next);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, surface);
+    // A hidden window's surface is made at its last size only when it is first drawn on or
+    // painted: windows are sized several times before they are shown, and a large surface costs.
+    if (widget && !widget->isVisible()) {
+        surfaceWanted = cs;
+        surfaceStale = cs != surface.size();
+    } else {
+        makeSurface(cs);
     }
-    const QSize old = surface.isNull() ? QSize(0, 0) : surface.size();
-    surface = next;
     // What the old surface did not cover has to be painted.
     QRegion fresh(QRect(QPoint(0, 0), cs));
     fresh -= QRect(QPoint(0, 0), old);
@@ -166,6 +166,33 @@ void Window::Private::resizeSurface()
         erasePending = true;
         schedulePaint();
     }
+}
+
+QSize Window::Private::surfaceSize() const
+{
+    return surfaceStale ? surfaceWanted : surface.size();
+}
+
+QImage &Window::Private::currentSurface()
+{
+    if (surfaceStale)
+        makeSurface(surfaceWanted);
+    return surface;
+}
+
+void Window::Private::makeSurface(QSize cs)
+{
+    surfaceStale = false;
+    if (cs == surface.size())
+        return;
+    QImage next(cs, QImage::Format_ARGB32_Premultiplied);
+    next.fill(backgroundColor(background));
+    if (!surface.isNull()) {
+        QPainter p(&next);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, surface);
+    }
+    surface = next;
 }
 
 void Window::Private::applyWindowFlags()
@@ -259,6 +286,7 @@ void Window::Private::paintNow()
 {
     if (inPaint || invalid.isEmpty() || !q->IsWindowVisible() || minimized)
         return;
+    currentSurface();
     const QRect bounds = invalid.boundingRect().intersected(QRect(QPoint(0, 0), surface.size()));
     const bool erase = erasePending;
     invalid = QRegion();
@@ -1042,7 +1070,7 @@ bool Window::ShowWindow(int cmd)
         w->activateWindow();
     }
     if (!wasVisible || restore) {
-        d->invalid = QRegion(QRect(QPoint(0, 0), d->surface.size()));
+        d->invalid = QRegion(QRect(QPoint(0, 0), d->surfaceSize()));
         d->erasePending = true;
         d->schedulePaint();
         d->childrenShown();
@@ -1179,7 +1207,7 @@ void Window::InvalidateRect(const RECT *r, BOOL erase)
     }
     if (!d->created)
         return;
-    const QRect all(QPoint(0, 0), d->surface.size());
+    const QRect all(QPoint(0, 0), d->surfaceSize());
     const QRect area = r ? toQRect(*r).intersected(all) : all;
     if (area.isEmpty())
         return;
@@ -1400,7 +1428,7 @@ void Window::BeginMoveSize(int hit, bool fromKeyboard)
 
 // ------------------------------------------------------------------ surface
 
-QImage &Window::surface() { return d->surface; }
+QImage &Window::surface() { return d->currentSurface(); }
 
 RECT Window::paintRect() const { return d->inPaint ? d->paintRect : RECT{}; }
 

@@ -53,7 +53,9 @@ struct Window::Private {
     QSize lastClientSize{-1, -1};
     POINT lastClientOrigin{INT32_MIN, INT32_MIN};
 
-    QImage surface;
+    QImage surface;             // see currentSurface()
+    bool surfaceStale = false;  // the surface is still to be made at surfaceWanted
+    QSize surfaceWanted;
     QRegion invalid;
     bool erasePending = false;
     bool paintPosted = false;
@@ -71,6 +73,10 @@ struct Window::Private {
     QSize clientSize() const;
     void layoutWidgets();
     void resizeSurface();
+    // The client area's surface, made first when the window was resized while hidden.
+    QImage &currentSurface();
+    QSize surfaceSize() const;
+    void makeSurface(QSize clientSize);
     void applyWindowFlags();
     // Raises the window and then the visible top-level windows it owns, which stay above it.
     void raiseWithOwned();

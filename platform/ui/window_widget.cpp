@@ -387,7 +387,7 @@ void ClientWidget::paintEvent(QPaintEvent *e)
         p.fillRect(e->rect(), palette().window());
         return;
     }
-    const QImage &surface = WindowWidget::privateOf(w)->surface;
+    const QImage &surface = WindowWidget::privateOf(w)->currentSurface();
     // One rectangle at a time, each its own clip: a copy under a clip of several rectangles
     // goes through Qt's general span path, which hands the rows to a pool of threads.
     for (const QRect &r : e->region()) {

@@ -86,4 +86,31 @@ TEST(WindowContexts, ClientContextDrawsAtOnceAndAsksForTheDrawnPartToBeShown)
     EXPECT_FALSE(gone.LineTo(3, 3));
 }
 
+// What is drawn on a hidden window stays through the sizes it is given before it is shown; what
+// each size added is painted, as if the surface had followed each of them.
+TEST(WindowContexts, AWindowSizedWhileHiddenKeepsItsDrawingAndPaintsWhatWasAdded)
+{
+    PaintedWindow w;
+    w.SetClassBackground(kGrey);
+    ASSERT_TRUE(w.CreateEx(0, QStringLiteral("Sized"), WS_POPUP, RECT{0, 0, 60, 40}));
+    {
+        ClientDC dc(&w);
+        dc.SetPixel(30, 20, RGB(0, 0, 255));
+    }
+    w.ValidateRect(nullptr);
+    w.MoveWindow(0, 0, 100, 30, FALSE);   // wider, lower
+    w.MoveWindow(0, 0, 80, 50, FALSE);    // narrower than the last, higher than the first
+    EXPECT_EQ(w.surface().size(), QSize(80, 50));
+    EXPECT_EQ(at(w.surface(), 30, 20), RGB(0, 0, 255));
+    EXPECT_EQ(at(w.surface(), 70, 45), kGrey);
+    w.ShowWindow(SW_SHOWNOACTIVATE);
+    w.ValidateRect(nullptr);   // showing asks for everything; only the sizes' parts stay asked
+    w.MoveWindow(0, 0, 90, 50, FALSE);
+    w.UpdateWindow();
+    EXPECT_EQ(w.painted, (RECT{80, 0, 90, 50}));
+    EXPECT_EQ(at(w.surface(), 30, 20), RGB(0, 0, 255));
+    EXPECT_EQ(at(w.surface(), 85, 10), kRed);
+    w.DestroyWindow();
+}
+
 }  // namespace
