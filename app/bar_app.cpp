@@ -134,7 +134,7 @@ int BarApp::run(int argc, char **argv, const QString &commandLine)
 {
     // Read while the application connects to the display. The settings wait until it has:
     // their page faults would slow the loading of the display's libraries, and they are only
-    // needed once the splash is up. So does the hot keys' own connection to the display.
+    // needed once the splash is up. The hot keys' own connection to the display is made then too.
     WarmUp warmUp({loadFontConfiguration, [] { resources(); }});
     Application application(argc, argv);
     WarmUp settings({preloadUserSettings, prepareHotKeyService});

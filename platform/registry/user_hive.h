@@ -125,7 +125,8 @@ private:
         size_t index = 0;
     } lastFound_;
     LONG readAllValues(ValuesByKey *into);
-    // What preload() read, with the database's data_version then; dropped by any write of ours.
+    // What was read ahead (takePreload), with the database's data_version at the ticket; dropped
+    // by any write of ours.
     struct Preloaded {
         bool valid = false;
         long long dataVersion = 0;
