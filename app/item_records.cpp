@@ -45,13 +45,14 @@ void writeBinary(HKEY key, const char *name, const void *data, DWORD bytes)
     RegSetValueEx(key, QLatin1String(name), 0, REG_BINARY, static_cast<const BYTE *>(data), bytes);
 }
 
+// An item's values are read at once, and each from what was read.
 // A REG_SZ of at most 500 bytes; anything else reads as the empty text.
-QString readText(HKEY key, const char *name)
+QString readText(const RegistryKeyValues &values, const char *name)
 {
     BYTE buffer[maxTextBytes];
     DWORD type = 0;
     DWORD size = sizeof buffer;
-    if (RegQueryValueEx(key, QLatin1String(name), nullptr, &type, buffer, &size) != ERROR_SUCCESS)
+    if (values.query(QLatin1String(name), &type, buffer, &size) != ERROR_SUCCESS)
         return QString();
     if (type != REG_SZ && type != REG_EXPAND_SZ)
         return QString();
@@ -62,24 +63,24 @@ QString readText(HKEY key, const char *name)
 // Reads a REG_DWORD into the low `bytes` bytes of *field, leaving its other bytes alone (a
 // shorter stored value fills fewer). A value of another type leaves the field as it was.
 template <typename T>
-void readNumber(HKEY key, const char *name, T *field)
+void readNumber(const RegistryKeyValues &values, const char *name, T *field)
 {
     BYTE buffer[sizeof(T)];
     std::memcpy(buffer, field, sizeof(T));
     DWORD type = 0;
     DWORD size = sizeof(T);
-    const LONG rc = RegQueryValueEx(key, QLatin1String(name), nullptr, &type, buffer, &size);
+    const LONG rc = values.query(QLatin1String(name), &type, buffer, &size);
     if ((rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) && type == REG_DWORD)
         std::memcpy(field, buffer, sizeof(T));
 }
 
 // A REG_BINARY of exactly `bytes` bytes; false (and *data untouched) otherwise.
-bool readBinary(HKEY key, const char *name, void *data, DWORD bytes)
+bool readBinary(const RegistryKeyValues &values, const char *name, void *data, DWORD bytes)
 {
     std::vector<BYTE> buffer(bytes);
     DWORD type = 0;
     DWORD size = bytes;
-    if (RegQueryValueEx(key, QLatin1String(name), nullptr, &type, buffer.data(), &size) != ERROR_SUCCESS
+    if (values.query(QLatin1String(name), &type, buffer.data(), &size) != ERROR_SUCCESS
         || type != REG_BINARY || size != bytes)
         return false;
     std::memcpy(data, buffer.data(), bytes);
@@ -129,25 +130,25 @@ struct ItemRecord {
     DWORD priority = 32;
 };
 
-ItemRecord readRecord(HKEY key)
+ItemRecord readRecord(const RegistryKeyValues &values)
 {
     ItemRecord r;
-    readNumber(key, "ShowState", &r.showState);
-    r.theApp = readText(key, "TheApp");
-    r.name = readText(key, "Name");
-    r.startupPath = readText(key, "StartupPath");
-    r.commandLine = readText(key, "CommandLine");
-    r.iconPath = readText(key, "IconPath");
-    readNumber(key, "IconIndex", &r.iconIndex);
-    readNumber(key, "Group", &r.group);
-    readNumber(key, "BelongsTo", &r.belongsTo);
-    if (readBinary(key, "AppHotKey", &r.hotKey, sizeof r.hotKey))
+    readNumber(values, "ShowState", &r.showState);
+    r.theApp = readText(values, "TheApp");
+    r.name = readText(values, "Name");
+    r.startupPath = readText(values, "StartupPath");
+    r.commandLine = readText(values, "CommandLine");
+    r.iconPath = readText(values, "IconPath");
+    readNumber(values, "IconIndex", &r.iconIndex);
+    readNumber(values, "Group", &r.group);
+    readNumber(values, "BelongsTo", &r.belongsTo);
+    if (readBinary(values, "AppHotKey", &r.hotKey, sizeof r.hotKey))
         r.hotKey.Text[sizeof r.hotKey.Text - 1] = '\0';
-    readNumber(key, "ShowAlways", &r.showAlways);
-    readNumber(key, "PAlways", &r.pAlways);
-    readNumber(key, "ICFIndex", &r.icfIndex);
-    readNumber(key, "NewVDM", &r.newVDM);
-    readNumber(key, "Priority", &r.priority);
+    readNumber(values, "ShowAlways", &r.showAlways);
+    readNumber(values, "PAlways", &r.pAlways);
+    readNumber(values, "ICFIndex", &r.icfIndex);
+    readNumber(values, "NewVDM", &r.newVDM);
+    readNumber(values, "Priority", &r.priority);
     return r;
 }
 
@@ -211,7 +212,10 @@ void loadItems(HKEY settingsKey, int numApps)
         RegistryKey key;
         if (key.open(settingsKey, subkeyName(k), KEY_READ) != ERROR_SUCCESS)
             continue;
-        const ItemRecord r = readRecord(key);
+        // A key that cannot be read gives no values: every field keeps its default.
+        RegistryKeyValues values;
+        RegQueryValues(key, &values);
+        const ItemRecord r = readRecord(values);
         if (r.theApp.contains(QLatin1String("QORPERF")))
             continue;
         if (r.theApp.contains(QLatin1String("QORDRIVE"))) {
@@ -222,7 +226,7 @@ void loadItems(HKEY settingsKey, int numApps)
                                     r.iconPath, r.iconIndex, r.name, r.showState, r.belongsTo,
                                     r.group, r.showAlways, r.pAlways, 1, r.icfIndex, &r.hotKey,
                                     r.newVDM, 0, r.priority);
-        if (!readBinary(key, "PopUpRect", &item->PopupRect, sizeof item->PopupRect))
+        if (!readBinary(values, "PopUpRect", &item->PopupRect, sizeof item->PopupRect))
             item->PopupRect = RECT{};
     }
 }

@@ -7,7 +7,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -16,6 +19,32 @@ struct HiveValue {
     DWORD type = 0;
     QByteArray data;
 };
+
+// The names match as their case-folded forms would (what the folded column holds), without
+// folding: ASCII letters are compared directly, anything else as Qt folds it.
+inline bool sameValueName(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (unsigned(x - u'A') < 26u)
+            x += 32;
+        if (unsigned(y - u'A') < 26u)
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    if (a.size() == b.size())
+        return true;
+    // Only text beyond ASCII can still fold alike with another length.
+    const QStringView rest = a.size() > n ? a.mid(n) : b.mid(n);
+    for (QChar c : rest)
+        if (c.unicode() >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+    return false;
+}
 
 struct HiveKeyInfo {
     QString className;
@@ -43,6 +72,22 @@ public:
     virtual LONG enumKey(KeyId key, DWORD index, QString *name, QString *className) = 0;
     virtual LONG enumValue(KeyId key, DWORD index, HiveValue *value) = 0;
     virtual LONG getValue(KeyId key, const QString &name, HiveValue *value) = 0;
+    // Every value of the key, in the order enumValue gives them.
+    virtual LONG allValues(KeyId key, std::vector<HiveValue> *values)
+    {
+        values->clear();
+        for (DWORD i = 0;; ++i) {
+            HiveValue value;
+            const LONG rc = enumValue(key, i, &value);
+            if (rc == ERROR_NO_MORE_ITEMS)
+                return ERROR_SUCCESS;
+            if (rc != ERROR_SUCCESS) {
+                values->clear();
+                return rc;
+            }
+            values->push_back(std::move(value));
+        }
+    }
     virtual LONG setValue(KeyId key, const QString &name, DWORD type, const QByteArray &data) = 0;
     virtual LONG deleteValue(KeyId key, const QString &name) = 0;
     virtual LONG deleteKey(KeyId parent, const QString &name) = 0;

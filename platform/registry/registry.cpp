@@ -239,6 +239,33 @@ LONG RegQueryValueEx(HKEY key, const QString &valueName, DWORD *reserved, DWORD 
     return deliver(value, type, data, cbData);
 }
 
+LONG RegQueryValues(HKEY key, RegistryKeyValues *values)
+{
+    std::lock_guard lock(RegistryHives::instance().mutex());
+    values->values_.clear();
+    values->next_ = 0;
+    HKEY__ k;
+    LONG rc = resolve(key, &k);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if (!(k.access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    return k.hive->allValues(k.id, &values->values_);
+}
+
+LONG RegistryKeyValues::query(const QString &valueName, DWORD *type, BYTE *data, DWORD *cbData) const
+{
+    const size_t n = values_.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = next_ + k < n ? next_ + k : next_ + k - n;
+        if (sameValueName(values_[i].name, valueName)) {
+            next_ = i + 1 < n ? i + 1 : 0;
+            return deliver(values_[i], type, data, cbData);
+        }
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
 LONG RegEnumKeyEx(HKEY key, DWORD index, QString *name, QString *className)
 {
     std::lock_guard lock(RegistryHives::instance().mutex());

@@ -22,11 +22,13 @@
 // - Keys of the read-only hives cannot be opened for writing: ERROR_ACCESS_DENIED, and the file
 //   is never touched.
 // The registry is meant for the user-interface thread; calls are serialised by one lock.
+#include "platform/registry/hive.h"
 #include "platform/win_constants.h"
 #include "platform/win_types.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace platform {
 
@@ -83,6 +85,21 @@ LONG RegSetValueEx(HKEY key, const QString &valueName, DWORD reserved, DWORD typ
 // type, data and cbData may each be null; with data null, *cbData receives the stored size.
 LONG RegQueryValueEx(HKEY key, const QString &valueName, DWORD *reserved, DWORD *type,
                      BYTE *data, DWORD *cbData);
+
+// Every value of a key at once, for a reader that asks for many values of one key in turn: one
+// call instead of one for each. Fails as RegEnumValue would (no such key, no KEY_QUERY_VALUE).
+class RegistryKeyValues {
+public:
+    // Answers as RegQueryValueEx on the key would have when the values were read.
+    LONG query(const QString &valueName, DWORD *type, BYTE *data, DWORD *cbData) const;
+    size_t size() const { return values_.size(); }
+
+private:
+    friend LONG RegQueryValues(HKEY key, RegistryKeyValues *values);
+    std::vector<HiveValue> values_;
+    mutable size_t next_ = 0;   // where the next search starts: values are mostly read in order
+};
+LONG RegQueryValues(HKEY key, RegistryKeyValues *values);
 
 // Subkeys and values are enumerated in the order they were created. ERROR_NO_MORE_ITEMS past
 // the last one.

@@ -87,32 +87,6 @@ QByteArray columnBlob(sqlite3_stmt *st, int column)
     return p ? QByteArray(static_cast<const char *>(p), n) : QByteArray();
 }
 
-// The names match as their case-folded forms would (what the folded column holds), without
-// folding: ASCII letters are compared directly, anything else as Qt folds it.
-bool sameNameIgnoringCase(QStringView a, QStringView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= 0x80 || y >= 0x80)
-            return a.compare(b, Qt::CaseInsensitive) == 0;
-        if (unsigned(x - u'A') < 26u)
-            x += 32;
-        if (unsigned(y - u'A') < 26u)
-            y += 32;
-        if (x != y)
-            return false;
-    }
-    if (a.size() == b.size())
-        return true;
-    // Only text beyond ASCII can still fold alike with another length.
-    const QStringView rest = a.size() > n ? a.mid(n) : b.mid(n);
-    for (QChar c : rest)
-        if (c.unicode() >= 0x80)
-            return a.compare(b, Qt::CaseInsensitive) == 0;
-    return false;
-}
-
 // Resets a cached statement when the operation that used it ends.
 class Use {
 public:
@@ -585,6 +559,35 @@ LONG UserHive::enumValue(KeyId key, DWORD index, HiveValue *value)
     return exists == ERROR_SUCCESS ? ERROR_NO_MORE_ITEMS : exists;
 }
 
+LONG UserHive::allValues(KeyId key, std::vector<HiveValue> *values)
+{
+    values->clear();
+    if (depth_ > 0) {
+        LONG rc = ERROR_SUCCESS;
+        const std::vector<HiveValue> *cached = cachedValues(key, &rc);
+        if (!cached)
+            return rc;
+        if (cached->empty())
+            return keyExists(key);
+        *values = *cached;
+        return ERROR_SUCCESS;
+    }
+    Use st(statement("SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY id"));
+    if (!st)
+        return ERROR_CANTOPEN;
+    sqlite3_bind_int64(st.get(), 1, key);
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        values->emplace_back();
+        readValueRow(st.get(), &values->back());
+    }
+    if (rc != SQLITE_DONE) {
+        values->clear();
+        return errorFor(rc);
+    }
+    return values->empty() ? keyExists(key) : ERROR_SUCCESS;
+}
+
 // Inside a transaction nothing changes under us: the values of a key are read once.
 const std::vector<HiveValue> *UserHive::cachedValues(KeyId key, LONG *rc)
 {
@@ -722,7 +725,7 @@ LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
                                  : 0;
         for (size_t k = 0; k < n; ++k) {
             const size_t i = start + k < n ? start + k : start + k - n;
-            if (sameNameIgnoringCase((*values)[i].name, name)) {
+            if (sameValueName((*values)[i].name, name)) {
                 lastFound_ = {values->data(), i};
                 *value = (*values)[i];
                 return ERROR_SUCCESS;

@@ -47,6 +47,7 @@ public:
     LONG enumKey(KeyId key, DWORD index, QString *name, QString *className) override;
     LONG enumValue(KeyId key, DWORD index, HiveValue *value) override;
     LONG getValue(KeyId key, const QString &name, HiveValue *value) override;
+    LONG allValues(KeyId key, std::vector<HiveValue> *values) override;
     LONG setValue(KeyId key, const QString &name, DWORD type, const QByteArray &data) override;
     LONG deleteValue(KeyId key, const QString &name) override;
     LONG deleteKey(KeyId parent, const QString &name) override;

@@ -113,6 +113,29 @@ TEST_F(ReadOnlyHives, DefaultSettingsReadLikeTheUsersOwn)
     EXPECT_EQ(readRaw(item, "TheApp").bytes, "C:\\WINDOWS\\NOTEPAD.EXE");
 }
 
+// A key of the machine-wide defaults read at once holds what each read alone gives.
+TEST_F(ReadOnlyHives, DefaultValuesReadAtOnceAreThoseReadOneByOne)
+{
+    env.writeFile("second/qordock/default.reg", defaultReg("Main"));
+    RegistryKey key;
+    ASSERT_EQ(key.open(HKEY_USERS, kDefaultKey, KEY_READ), ERROR_SUCCESS);
+    RegistryKeyValues values;
+    ASSERT_EQ(RegQueryValues(key, &values), ERROR_SUCCESS);
+    EXPECT_EQ(values.size(), 3u);
+    for (const char *name : {"MainGroupName", "ISTOPMOST", "DateFormat", "Missing"}) {
+        SCOPED_TRACE(name);
+        const Read alone = readRaw(key, name);
+        DWORD type = 0, size = 0;
+        EXPECT_EQ(values.query(name, &type, nullptr, &size), alone.rc);
+        QByteArray bytes(int(size), '\0');
+        EXPECT_EQ(values.query(name, &type, reinterpret_cast<BYTE *>(bytes.data()), &size), alone.rc);
+        if (alone.rc == ERROR_SUCCESS) {
+            EXPECT_EQ(type, alone.type);
+            EXPECT_EQ(bytes, alone.bytes);
+        }
+    }
+}
+
 TEST_F(ReadOnlyHives, WritesAreRefusedAndTheFileIsNeverTouched)
 {
     const QString path = env.writeFile("second/qordock/default.reg", defaultReg("Main"));

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -493,6 +494,61 @@ TEST_F(RegistryValues, ValuesReadInAnyOrderInsideATransactionAreTheirOwn)
             }
         }
     }
+}
+
+// A key's values read at once answer as RegQueryValueEx on the key does, for every kind of value
+// and every buffer, inside a read transaction and outside; the call fails as RegEnumValue does.
+TEST_F(RegistryValues, ValuesReadAtOnceAnswerAsEachReadAlone)
+{
+    RegistryKey k;
+    ASSERT_EQ(k.create(key, "AtOnce", ""), ERROR_SUCCESS);
+    ASSERT_EQ(setText(k, "Text", "some text"), ERROR_SUCCESS);
+    ASSERT_EQ(setRaw(k, "Dword", REG_DWORD, QByteArray("\x01\x02\x03\x04", 4)), ERROR_SUCCESS);
+    ASSERT_EQ(setRaw(k, "Short", REG_DWORD, QByteArray("\x07", 1)), ERROR_SUCCESS);
+    ASSERT_EQ(setRaw(k, "Blob", REG_BINARY, QByteArray(16, '\x05')), ERROR_SUCCESS);
+    ASSERT_EQ(setRaw(k, "Empty", REG_SZ, QByteArray()), ERROR_SUCCESS);
+    const QStringList asked = {"Text", "dword", "SHORT", "Blob", "Empty", "Missing", "text", "Blob"};
+    for (const bool inTransaction : {false, true}) {
+        std::optional<RegistryReadTransaction> read;
+        if (inTransaction)
+            read.emplace();
+        RegistryKeyValues values;
+        ASSERT_EQ(RegQueryValues(k, &values), ERROR_SUCCESS);
+        EXPECT_EQ(values.size(), 5u);
+        for (const QString &name : asked) {
+            for (const int room : {-1, 0, 1, 4, 16, 64}) {   // -1: no buffer, only the size asked
+                SCOPED_TRACE((name + (inTransaction ? " in a transaction, " : ", ") +
+                              QString::number(room) + " bytes").toStdString());
+                DWORD alone = 99, atOnce = 99;
+                DWORD aloneSize = room < 0 ? 7 : DWORD(room), atOnceSize = aloneSize;
+                QByteArray aloneBytes(64, '\xAA'), atOnceBytes(64, '\xAA');
+                const LONG rc = RegQueryValueEx(
+                    k, name, nullptr, &alone,
+                    room < 0 ? nullptr : reinterpret_cast<BYTE *>(aloneBytes.data()), &aloneSize);
+                EXPECT_EQ(values.query(name, &atOnce,
+                                       room < 0 ? nullptr : reinterpret_cast<BYTE *>(atOnceBytes.data()),
+                                       &atOnceSize),
+                          rc);
+                EXPECT_EQ(atOnce, alone);
+                EXPECT_EQ(atOnceSize, aloneSize);
+                EXPECT_EQ(atOnceBytes, aloneBytes);
+            }
+        }
+    }
+
+    RegistryKey setOnly;
+    ASSERT_EQ(setOnly.open(key, "AtOnce", KEY_SET_VALUE), ERROR_SUCCESS);
+    RegistryKeyValues values;
+    EXPECT_EQ(RegQueryValues(setOnly, &values), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegQueryValues(reinterpret_cast<HKEY>(uintptr_t(0x1234)), &values), ERROR_INVALID_HANDLE);
+    RegistryKey empty;
+    ASSERT_EQ(empty.create(key, "NoValues", ""), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValues(empty, &values), ERROR_SUCCESS);
+    EXPECT_EQ(values.size(), 0u);
+    ASSERT_EQ(RegDeleteKey(key, "NoValues"), ERROR_SUCCESS);
+    QString name;
+    EXPECT_EQ(RegQueryValues(empty, &values), RegEnumValue(empty, 0, &name, nullptr, nullptr, nullptr));
+    EXPECT_NE(RegQueryValues(empty, &values), ERROR_SUCCESS);
 }
 
 TEST_F(RegistryValues, MissingThingsAndBadCallsGiveWindowsErrors)
