@@ -20,8 +20,8 @@ struct HiveValue {
     QByteArray data;
 };
 
-// The names match as their case-folded forms would (what the folded column holds), without
-// folding: ASCII letters are compared directly, anything else as Qt folds it.
+// Value names match as their case-folded forms would (what the user hive's folded column holds),
+// without folding: ASCII letters are compared directly, anything else as Qt folds it.
 inline bool sameValueName(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
