@@ -42,7 +42,6 @@
 #include <QFileInfo>
 #include <QWidget>
 #include <cstring>
-#include <system_error>
 
 using namespace platform;
 
@@ -125,10 +124,7 @@ BOOL commandLineSelectsMono(const QString &commandLine)
 
 BarApp::BarApp(const QString &commandLine) : commandLine_(commandLine) {}
 
-BarApp::~BarApp()
-{
-    companionRestarted();
-}
+BarApp::~BarApp() = default;
 
 int BarApp::run(int argc, char **argv, const QString &commandLine)
 {
@@ -255,7 +251,9 @@ BOOL BarApp::InitInstance()
     s.defaultIcon = take(defaultIconPicture_);
 
     // 17
-    restartCompanion();
+    // A companion left by an earlier start answers no bar any more.
+    closeCompanionWindow();
+    startCompanion();
 
     // 18-21
     makeDefaultFonts(s);
@@ -320,7 +318,6 @@ BOOL BarApp::InitInstance()
 
     // 34-37
     setDriveRefresher(refreshDriveItems);
-    companionRestarted();
     startResourcePollThread();
     bar->Ready = 1;
     bar->ShowGroup(0);
@@ -333,7 +330,6 @@ BOOL BarApp::InitInstance()
 
 int BarApp::ExitInstance()
 {
-    companionRestarted();
     // The poll thread goes first: nothing it posts may outlive what follows.
     stopResourcePollThread();
     barIcon = QImage();
@@ -361,28 +357,6 @@ int BarApp::ExitInstance()
     removeTabKeyHook();
     std::memset(scratchBuffer, 0, sizeof scratchBuffer);
     return 1;
-}
-
-// A companion left by an earlier start answers no bar any more: it is closed, and a new one
-// started. On a thread of its own: the old one's answer and the new one's start would hold up
-// the start-up, and nothing before the poll needs the companion.
-void BarApp::restartCompanion()
-{
-    const auto restart = [this] {
-        closeCompanionWindow();
-        startCompanion();
-    };
-    try {
-        companionRestart_ = std::thread(restart);
-    } catch (const std::system_error &) {
-        restart();
-    }
-}
-
-void BarApp::companionRestarted()
-{
-    if (companionRestart_.joinable())
-        companionRestart_.join();
 }
 
 void BarApp::startCompanion()

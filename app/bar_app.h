@@ -6,7 +6,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class SplashWindow;
 namespace platform {
@@ -36,11 +35,8 @@ public:
 
 private:
     void startCompanion();
-    void restartCompanion();
-    void companionRestarted();
 
     QString commandLine_;
-    std::thread companionRestart_;
     SplashWindow *splash_ = nullptr;
     std::unique_ptr<platform::PictureLoader> barIconPicture_, noteIconPicture_, defaultIconPicture_;
 };
