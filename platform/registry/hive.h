@@ -46,6 +46,24 @@ inline bool sameValueName(QStringView a, QStringView b)
     return false;
 }
 
+// The value of that name (sameValueName), looked for from *from on and round again, or null.
+// Values are mostly asked for in the order they were written, so *from moves to just after the
+// one found: the next search starts there.
+inline const HiveValue *findValue(const std::vector<HiveValue> &values, QStringView name,
+                                  size_t *from)
+{
+    const size_t n = values.size();
+    const size_t start = *from < n ? *from : 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = start + k < n ? start + k : start + k - n;
+        if (sameValueName(values[i].name, name)) {
+            *from = i + 1 < n ? i + 1 : 0;
+            return &values[i];
+        }
+    }
+    return nullptr;
+}
+
 struct HiveKeyInfo {
     QString className;
     DWORD subKeys = 0;

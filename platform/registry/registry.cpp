@@ -56,6 +56,15 @@ LONG resolve(HKEY key, HKEY__ *out)
     return ERROR_SUCCESS;
 }
 
+// resolve, for a handle that must carry the given right.
+LONG resolveWith(HKEY key, REGSAM right, HKEY__ *out)
+{
+    const LONG rc = resolve(key, out);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    return (out->access & right) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 // Splits "A\B\C" into its names. One trailing backslash is allowed; an empty path is the key
 // itself.
 LONG splitPath(const QString &path, QStringList *names)
@@ -228,11 +237,9 @@ LONG RegQueryValueEx(HKEY key, const QString &valueName, DWORD *reserved, DWORD 
     if (reserved)
         return ERROR_INVALID_PARAMETER;
     HKEY__ k;
-    LONG rc = resolve(key, &k);
+    LONG rc = resolveWith(key, KEY_QUERY_VALUE, &k);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (!(k.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     HiveValue value;
     if ((rc = k.hive->getValue(k.id, valueName, &value)) != ERROR_SUCCESS)
         return rc;
@@ -245,36 +252,25 @@ LONG RegQueryValues(HKEY key, RegistryKeyValues *values)
     values->values_.clear();
     values->next_ = 0;
     HKEY__ k;
-    LONG rc = resolve(key, &k);
+    LONG rc = resolveWith(key, KEY_QUERY_VALUE, &k);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (!(k.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     return k.hive->allValues(k.id, &values->values_);
 }
 
 LONG RegistryKeyValues::query(const QString &valueName, DWORD *type, BYTE *data, DWORD *cbData) const
 {
-    const size_t n = values_.size();
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = next_ + k < n ? next_ + k : next_ + k - n;
-        if (sameValueName(values_[i].name, valueName)) {
-            next_ = i + 1 < n ? i + 1 : 0;
-            return deliver(values_[i], type, data, cbData);
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
+    const HiveValue *found = findValue(values_, valueName, &next_);
+    return found ? deliver(*found, type, data, cbData) : ERROR_FILE_NOT_FOUND;
 }
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, QString *name, QString *className)
 {
     std::lock_guard lock(RegistryHives::instance().mutex());
     HKEY__ k;
-    LONG rc = resolve(key, &k);
+    LONG rc = resolveWith(key, KEY_ENUMERATE_SUB_KEYS, &k);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (!(k.access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
     return k.hive->enumKey(k.id, index, name, className);
 }
 
@@ -282,11 +278,9 @@ LONG RegEnumValue(HKEY key, DWORD index, QString *valueName, DWORD *type, BYTE *
 {
     std::lock_guard lock(RegistryHives::instance().mutex());
     HKEY__ k;
-    LONG rc = resolve(key, &k);
+    LONG rc = resolveWith(key, KEY_QUERY_VALUE, &k);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (!(k.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     HiveValue value;
     if ((rc = k.hive->enumValue(k.id, index, &value)) != ERROR_SUCCESS)
         return rc;
@@ -300,11 +294,9 @@ LONG RegQueryInfoKey(HKEY key, QString *className, DWORD *subKeys, DWORD *maxSub
 {
     std::lock_guard lock(RegistryHives::instance().mutex());
     HKEY__ k;
-    LONG rc = resolve(key, &k);
+    LONG rc = resolveWith(key, KEY_QUERY_VALUE, &k);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (!(k.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     HiveKeyInfo info;
     if ((rc = k.hive->keyInfo(k.id, &info)) != ERROR_SUCCESS)
         return rc;

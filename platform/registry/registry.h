@@ -97,7 +97,7 @@ public:
 private:
     friend LONG RegQueryValues(HKEY key, RegistryKeyValues *values);
     std::vector<HiveValue> values_;
-    mutable size_t next_ = 0;   // where the next search starts: values are mostly read in order
+    mutable size_t next_ = 0;   // where the next search starts (findValue)
 };
 LONG RegQueryValues(HKEY key, RegistryKeyValues *values);
 

@@ -572,20 +572,29 @@ LONG UserHive::allValues(KeyId key, std::vector<HiveValue> *values)
         *values = *cached;
         return ERROR_SUCCESS;
     }
+    const LONG rc = readKeyValues(key, values);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    return values->empty() ? keyExists(key) : ERROR_SUCCESS;
+}
+
+LONG UserHive::readKeyValues(KeyId key, std::vector<HiveValue> *into)
+{
+    into->clear();
     Use st(statement("SELECT name, type, data FROM key_values WHERE key = ?1 ORDER BY id"));
     if (!st)
         return ERROR_CANTOPEN;
     sqlite3_bind_int64(st.get(), 1, key);
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
-        values->emplace_back();
-        readValueRow(st.get(), &values->back());
+        into->emplace_back();
+        readValueRow(st.get(), &into->back());
     }
     if (rc != SQLITE_DONE) {
-        values->clear();
+        into->clear();
         return errorFor(rc);
     }
-    return values->empty() ? keyExists(key) : ERROR_SUCCESS;
+    return ERROR_SUCCESS;
 }
 
 // Inside a transaction nothing changes under us: the values of a key are read once.
@@ -607,22 +616,8 @@ const std::vector<HiveValue> *UserHive::cachedValues(KeyId key, LONG *rc)
         cache.whole = true;
         return cachedValues(key, rc);
     }
-    Use all(statement("SELECT name, type, data FROM key_values WHERE key = ?1"));
-    if (!all) {
-        *rc = ERROR_CANTOPEN;
+    if ((*rc = readKeyValues(key, &cache.values)) != ERROR_SUCCESS)
         return nullptr;
-    }
-    sqlite3_bind_int64(all.get(), 1, key);
-    int step;
-    while ((step = all.step()) == SQLITE_ROW) {
-        cache.values.emplace_back();
-        readValueRow(all.get(), &cache.values.back());
-    }
-    if (step != SQLITE_DONE) {
-        cache.values.clear();
-        *rc = errorFor(step);
-        return nullptr;
-    }
     cache.key = key;
     cache.valid = true;
     return &cache.values;
@@ -717,19 +712,11 @@ LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
         const std::vector<HiveValue> *values = cachedValues(key, &rc);
         if (!values)
             return rc;
-        // Values are mostly asked for in the order they were written: the search starts just
-        // after the one found last.
-        const size_t n = values->size();
-        const size_t start = lastFound_.values == values->data() && lastFound_.index + 1 < n
-                                 ? lastFound_.index + 1
-                                 : 0;
-        for (size_t k = 0; k < n; ++k) {
-            const size_t i = start + k < n ? start + k : start + k - n;
-            if (sameValueName((*values)[i].name, name)) {
-                lastFound_ = {values->data(), i};
-                *value = (*values)[i];
-                return ERROR_SUCCESS;
-            }
+        size_t from = lastFound_.values == values->data() ? lastFound_.next : 0;
+        if (const HiveValue *found = findValue(*values, name, &from)) {
+            lastFound_ = {values->data(), from};
+            *value = *found;
+            return ERROR_SUCCESS;
         }
         const LONG exists = keyExists(key);
         return exists == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : exists;

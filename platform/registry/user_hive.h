@@ -120,11 +120,12 @@ private:
         ValuesByKey byKey;
     } valueCache_;
     const std::vector<HiveValue> *cachedValues(KeyId key, LONG *rc);
-    // Where the last value was found among the cached ones; only ever a place to start looking.
+    // Where to start looking among the cached values the last value was found in.
     struct {
         const HiveValue *values = nullptr;
-        size_t index = 0;
+        size_t next = 0;
     } lastFound_;
+    LONG readKeyValues(KeyId key, std::vector<HiveValue> *into);
     LONG readAllValues(ValuesByKey *into);
     // What was read ahead (takePreload), with the database's data_version at the ticket; dropped
     // by any write of ours.

@@ -369,6 +369,17 @@ TEST_F(RegistryValues, ManyKeysReadInOneTransactionGiveTheAnswersOfSingleReads)
     EXPECT_EQ(readRaw(empty, "Value0").rc, ERROR_KEY_DELETED);
 }
 
+// Gives every value called "Name" the new data, through a connection other than the registry's.
+void renameEverythingElsewhere(const char *data)
+{
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(userHiveLocation()).constData(), &other), SQLITE_OK);
+    const QByteArray sql = QByteArray("UPDATE key_values SET data = CAST('") + data +
+                           "' AS BLOB) WHERE folded = 'name'";
+    EXPECT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+}
+
 // The start-up reads the settings ahead on a thread of its own. The next read transaction
 // answers from that read only while the file is as it was then: a commit by another connection
 // or a write of our own in between is seen.
@@ -393,12 +404,7 @@ TEST_F(RegistryValues, SettingsReadAheadAreUsedOnlyWhileNothingHasChanged)
     EXPECT_EQ(namesRead(), first);
 
     preloadUserSettings();
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(userHiveLocation()).constData(), &other), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(other, "UPDATE key_values SET data = CAST('renamed' AS BLOB)"
-                                  " WHERE folded = 'name'", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(other);
+    renameEverythingElsewhere("renamed");
     EXPECT_EQ(namesRead(), std::vector<QByteArray>(3, "renamed"));
 
     preloadUserSettings();
@@ -421,14 +427,7 @@ TEST_F(RegistryValues, SettingsReadAheadWhileOthersWriteAreNotUsed)
             names.push_back(readRaw(k, "NAME").bytes);
         return names;
     };
-    const auto writeElsewhere = [] {
-        sqlite3 *other = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(userHiveLocation()).constData(), &other), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(other, "UPDATE key_values SET data = CAST('elsewhere' AS BLOB)"
-                                      " WHERE folded = 'name'", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(other);
-    };
+    const auto writeElsewhere = [] { renameEverythingElsewhere("elsewhere"); };
     const auto writeHere = [&] { ASSERT_EQ(setText(keys[1], "Name", "here"), ERROR_SUCCESS); };
     const auto nothing = [] {};
     const std::vector<QByteArray> elsewhere(3, "elsewhere");
