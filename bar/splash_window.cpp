@@ -24,6 +24,9 @@ SplashWindow::SplashWindow() : Dialog(ResId::of(1231))
         AfxMessageBox(23, MB_ICONSTOP);
         return;
     }
+    // A picture shown for a moment has nothing for the window manager to frame, place or focus,
+    // and its handling of it would hold up the bar's own map behind it.
+    SetBypassWindowManager(true);
     MoveWindow(0, 0, width, height, TRUE);
     SetForegroundWindow();
     MoveWindow((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
