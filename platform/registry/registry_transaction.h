@@ -13,6 +13,7 @@
 #include "platform/win_constants.h"
 #include "platform/win_types.h"
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -54,7 +55,12 @@ private:
 };
 
 // Opens HKEY_CURRENT_USER and reads all of it ahead, on any thread, so that the next read
-// transaction finds it read when no one has changed it in between.
+// transaction finds it read when no one has changed it in between. A read transaction begun
+// while it reads waits for it.
 void preloadUserSettings();
+
+// Test hook: called on the reading thread once everything is read, before it is handed over
+// (a read transaction begun meanwhile is still waiting). Empty: none.
+void setSettingsReadAheadHook(std::function<void()> whileReading);
 
 }  // namespace platform

@@ -9,8 +9,11 @@
 
 #include <QFileInfo>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <gtest/gtest.h>
@@ -462,6 +465,56 @@ TEST_F(RegistryValues, SettingsReadAheadWhileOthersWriteAreNotUsed)
             user->takePreload(ticket, std::move(values));
         }
         EXPECT_EQ(namesRead(), c.expected);
+    }
+}
+
+// A read transaction begun while the settings are still being read ahead waits for that read,
+// and then answers what the file holds, whatever was written while the read was finishing.
+TEST_F(RegistryValues, AReadBegunWhileTheSettingsAreReadAheadWaitsAndAnswersWhatIsStored)
+{
+    std::vector<RegistryKey> keys(3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(keys[i].create(key, QString("APP%1").arg(i), ""), ERROR_SUCCESS);
+    const auto writeElsewhere = [] { renameEverythingElsewhere("elsewhere"); };
+    const auto writeHere = [&] { ASSERT_EQ(setText(keys[1], "Name", "here"), ERROR_SUCCESS); };
+    struct Case {
+        const char *what;
+        std::function<void()> whileReading;
+        std::vector<QByteArray> expected;
+    } cases[] = {
+        {"nothing written", [] {}, {"item 0", "item 1", "item 2"}},
+        {"written here", writeHere, {"item 0", "here", "item 2"}},
+        {"written elsewhere", writeElsewhere, std::vector<QByteArray>(3, "elsewhere")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(setText(keys[i], "Name", QString("item %1").arg(i)), ERROR_SUCCESS);
+        std::promise<void> read, written;
+        std::atomic<bool> handedOver{false};
+        setSettingsReadAheadHook([&] {
+            read.set_value();
+            written.get_future().wait();
+            // Long enough for the transaction below to be waiting, when it waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            handedOver = true;
+        });
+        std::thread reader([] { preloadUserSettings(); });
+        read.get_future().wait();
+        c.whileReading();
+        written.set_value();
+        std::vector<QByteArray> names;
+        bool waited = false;
+        {
+            RegistryReadTransaction transaction;
+            waited = handedOver;
+            for (RegistryKey &k : keys)
+                names.push_back(readRaw(k, "NAME").bytes);
+        }
+        reader.join();
+        setSettingsReadAheadHook({});
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(names, c.expected);
     }
 }
 
