@@ -47,12 +47,12 @@ void writeBinary(HKEY key, const char *name, const void *data, DWORD bytes)
 
 // An item's values are read at once, and each from what was read.
 // A REG_SZ of at most 500 bytes; anything else reads as the empty text.
-QString readText(const RegistryKeyValues &values, const char *name)
+QString readText(const RegistryKeyValues &values, QStringView name)
 {
     BYTE buffer[maxTextBytes];
     DWORD type = 0;
     DWORD size = sizeof buffer;
-    if (values.query(QLatin1String(name), &type, buffer, &size) != ERROR_SUCCESS)
+    if (values.query(name, &type, buffer, &size) != ERROR_SUCCESS)
         return QString();
     if (type != REG_SZ && type != REG_EXPAND_SZ)
         return QString();
@@ -63,24 +63,24 @@ QString readText(const RegistryKeyValues &values, const char *name)
 // Reads a REG_DWORD into the low `bytes` bytes of *field, leaving its other bytes alone (a
 // shorter stored value fills fewer). A value of another type leaves the field as it was.
 template <typename T>
-void readNumber(const RegistryKeyValues &values, const char *name, T *field)
+void readNumber(const RegistryKeyValues &values, QStringView name, T *field)
 {
     BYTE buffer[sizeof(T)];
     std::memcpy(buffer, field, sizeof(T));
     DWORD type = 0;
     DWORD size = sizeof(T);
-    const LONG rc = values.query(QLatin1String(name), &type, buffer, &size);
+    const LONG rc = values.query(name, &type, buffer, &size);
     if ((rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) && type == REG_DWORD)
         std::memcpy(field, buffer, sizeof(T));
 }
 
 // A REG_BINARY of exactly `bytes` bytes; false (and *data untouched) otherwise.
-bool readBinary(const RegistryKeyValues &values, const char *name, void *data, DWORD bytes)
+bool readBinary(const RegistryKeyValues &values, QStringView name, void *data, DWORD bytes)
 {
     std::vector<BYTE> buffer(bytes);
     DWORD type = 0;
     DWORD size = bytes;
-    if (values.query(QLatin1String(name), &type, buffer.data(), &size) != ERROR_SUCCESS
+    if (values.query(name, &type, buffer.data(), &size) != ERROR_SUCCESS
         || type != REG_BINARY || size != bytes)
         return false;
     std::memcpy(data, buffer.data(), bytes);
@@ -133,22 +133,22 @@ struct ItemRecord {
 ItemRecord readRecord(const RegistryKeyValues &values)
 {
     ItemRecord r;
-    readNumber(values, "ShowState", &r.showState);
-    r.theApp = readText(values, "TheApp");
-    r.name = readText(values, "Name");
-    r.startupPath = readText(values, "StartupPath");
-    r.commandLine = readText(values, "CommandLine");
-    r.iconPath = readText(values, "IconPath");
-    readNumber(values, "IconIndex", &r.iconIndex);
-    readNumber(values, "Group", &r.group);
-    readNumber(values, "BelongsTo", &r.belongsTo);
-    if (readBinary(values, "AppHotKey", &r.hotKey, sizeof r.hotKey))
+    readNumber(values, u"ShowState", &r.showState);
+    r.theApp = readText(values, u"TheApp");
+    r.name = readText(values, u"Name");
+    r.startupPath = readText(values, u"StartupPath");
+    r.commandLine = readText(values, u"CommandLine");
+    r.iconPath = readText(values, u"IconPath");
+    readNumber(values, u"IconIndex", &r.iconIndex);
+    readNumber(values, u"Group", &r.group);
+    readNumber(values, u"BelongsTo", &r.belongsTo);
+    if (readBinary(values, u"AppHotKey", &r.hotKey, sizeof r.hotKey))
         r.hotKey.Text[sizeof r.hotKey.Text - 1] = '\0';
-    readNumber(values, "ShowAlways", &r.showAlways);
-    readNumber(values, "PAlways", &r.pAlways);
-    readNumber(values, "ICFIndex", &r.icfIndex);
-    readNumber(values, "NewVDM", &r.newVDM);
-    readNumber(values, "Priority", &r.priority);
+    readNumber(values, u"ShowAlways", &r.showAlways);
+    readNumber(values, u"PAlways", &r.pAlways);
+    readNumber(values, u"ICFIndex", &r.icfIndex);
+    readNumber(values, u"NewVDM", &r.newVDM);
+    readNumber(values, u"Priority", &r.priority);
     return r;
 }
 
@@ -226,7 +226,7 @@ void loadItems(HKEY settingsKey, int numApps)
                                     r.iconPath, r.iconIndex, r.name, r.showState, r.belongsTo,
                                     r.group, r.showAlways, r.pAlways, 1, r.icfIndex, &r.hotKey,
                                     r.newVDM, 0, r.priority);
-        if (!readBinary(values, "PopUpRect", &item->PopupRect, sizeof item->PopupRect))
+        if (!readBinary(values, u"PopUpRect", &item->PopupRect, sizeof item->PopupRect))
             item->PopupRect = RECT{};
     }
 }

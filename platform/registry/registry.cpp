@@ -258,7 +258,7 @@ LONG RegQueryValues(HKEY key, RegistryKeyValues *values)
     return k.hive->allValues(k.id, &values->values_);
 }
 
-LONG RegistryKeyValues::query(const QString &valueName, DWORD *type, BYTE *data, DWORD *cbData) const
+LONG RegistryKeyValues::query(QStringView valueName, DWORD *type, BYTE *data, DWORD *cbData) const
 {
     const HiveValue *found = findValue(values_, valueName, &next_);
     return found ? deliver(*found, type, data, cbData) : ERROR_FILE_NOT_FOUND;

@@ -91,7 +91,7 @@ LONG RegQueryValueEx(HKEY key, const QString &valueName, DWORD *reserved, DWORD 
 class RegistryKeyValues {
 public:
     // Answers as RegQueryValueEx on the key would have when the values were read.
-    LONG query(const QString &valueName, DWORD *type, BYTE *data, DWORD *cbData) const;
+    LONG query(QStringView valueName, DWORD *type, BYTE *data, DWORD *cbData) const;
     size_t size() const { return values_.size(); }
 
 private:

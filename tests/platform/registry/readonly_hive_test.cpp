@@ -126,9 +126,9 @@ TEST_F(ReadOnlyHives, DefaultValuesReadAtOnceAreThoseReadOneByOne)
         SCOPED_TRACE(name);
         const Read alone = readRaw(key, name);
         DWORD type = 0, size = 0;
-        EXPECT_EQ(values.query(name, &type, nullptr, &size), alone.rc);
+        EXPECT_EQ(values.query(QString::fromLatin1(name), &type, nullptr, &size), alone.rc);
         QByteArray bytes(int(size), '\0');
-        EXPECT_EQ(values.query(name, &type, reinterpret_cast<BYTE *>(bytes.data()), &size), alone.rc);
+        EXPECT_EQ(values.query(QString::fromLatin1(name), &type, reinterpret_cast<BYTE *>(bytes.data()), &size), alone.rc);
         if (alone.rc == ERROR_SUCCESS) {
             EXPECT_EQ(type, alone.type);
             EXPECT_EQ(bytes, alone.bytes);
