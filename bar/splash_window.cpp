@@ -14,10 +14,12 @@ SplashWindow::SplashWindow() : Dialog(ResId::of(1231))
     SplashBitmap = new Bitmap;
     // Drawn while the window is made: the picture's text is the first the program draws.
     PictureLoader picture(pictureBytes(QStringLiteral("BITMAP"), ResId::of(QStringLiteral("SPLASH32"))));
-    const bool created = Create();
     const QSize size = picture.size().isValid() ? picture.size() : QSize(0, 0);
     const int width = size.width() + 2 * (GetSystemMetrics(SM_CXBORDER) + GetSystemMetrics(SM_CXDLGFRAME));
     const int height = size.height() + 2 * (GetSystemMetrics(SM_CYBORDER) + GetSystemMetrics(SM_CYDLGFRAME));
+    // Made at its size from the start: the template's size would need its font measured, for
+    // nothing, since the window has no text.
+    const bool created = Create(RECT{0, 0, width, height});
 
     if (!created) {
         SplashBitmap->CreateFromImage(picture.image());

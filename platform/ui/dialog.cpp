@@ -102,6 +102,7 @@ struct Dialog::Private {
     Window *owner = nullptr;
     QFont font;
     SIZE base{4, 8};
+    bool measured = false;   // font and base are those of the template
     std::vector<std::unique_ptr<Control>> controls;
     bool modal = false;
     bool ended = false;
@@ -168,7 +169,20 @@ QFont Dialog::fontOf(const DialogTemplate &tmpl)
     return font.qfont();
 }
 
-void Dialog::MapDialogRect(RECT *rect) const { mapDialogUnits(rect, d->base); }
+void Dialog::measureFont() const
+{
+    if (d->measured || !d->tmpl)
+        return;
+    d->font = fontOf(*d->tmpl);
+    d->base = Control::baseUnitsOf(d->font);
+    d->measured = true;
+}
+
+void Dialog::MapDialogRect(RECT *rect) const
+{
+    measureFont();
+    mapDialogUnits(rect, d->base);
+}
 
 void Dialog::mapDialogUnits(RECT *rect, SIZE base)
 {
@@ -180,34 +194,31 @@ void Dialog::mapDialogUnits(RECT *rect, SIZE base)
     rect->bottom = mulDiv(rect->bottom, base.cy, 8);
 }
 
-SIZE Dialog::baseUnits() const { return d->base; }
-QFont Dialog::dialogFont() const { return d->font; }
+SIZE Dialog::baseUnits() const
+{
+    measureFont();
+    return d->base;
+}
+
+QFont Dialog::dialogFont() const
+{
+    measureFont();
+    return d->font;
+}
 const DialogTemplate *Dialog::dialogTemplate() const { return d->tmpl ? &*d->tmpl : nullptr; }
 
 // ---------------------------------------------------------------------------- creation
 
-bool Dialog::createDialogWindow()
+// The window's outer rectangle as the template places it, in the measured dialog units.
+RECT Dialog::templateRect(DWORD style, DWORD exStyle, Window *owner) const
 {
-    if (!d->tmpl || IsWindow())
-        return false;
-    installKeyFilter();
     const DialogTemplate &t = *d->tmpl;
-    d->font = fontOf(t);
-    d->base = Control::baseUnitsOf(d->font);
-    d->ended = false;
-    d->result = 0;
-
-    const DWORD style = t.style & ~WS_VISIBLE;
-    DWORD exStyle = t.exStyle;
-    if (style & DS_MODALFRAME)
-        exStyle |= WS_EX_DLGMODALFRAME;
     const int clientWidth = mulDiv(t.cx, d->base.cx, 4);
     const int clientHeight = mulDiv(t.cy, d->base.cy, 8);
     const RECT insets = FrameInsets(style, exStyle);
     const int width = clientWidth + insets.left + insets.right;
     const int height = clientHeight + insets.top + insets.bottom;
 
-    Window *owner = Window::IsLiveWindow(d->owner) ? d->owner : nullptr;
     int x = mulDiv(t.x, d->base.cx, 4);
     int y = mulDiv(t.y, d->base.cy, 8);
     if (!(style & WS_CHILD)) {
@@ -231,7 +242,27 @@ bool Dialog::createDialogWindow()
         x = std::max(0, std::min(x, screenWidth - width));
         y = std::max(0, std::min(y, screenHeight - height));
     }
-    const RECT rect{x, y, x + width, y + height};
+    return RECT{x, y, x + width, y + height};
+}
+
+bool Dialog::createDialogWindow(const RECT *given)
+{
+    if (!d->tmpl || IsWindow())
+        return false;
+    installKeyFilter();
+    const DialogTemplate &t = *d->tmpl;
+    d->measured = false;
+    if (!given || !t.controls.empty())
+        measureFont();
+    d->ended = false;
+    d->result = 0;
+
+    const DWORD style = t.style & ~WS_VISIBLE;
+    DWORD exStyle = t.exStyle;
+    if (style & DS_MODALFRAME)
+        exStyle |= WS_EX_DLGMODALFRAME;
+    Window *owner = Window::IsLiveWindow(d->owner) ? d->owner : nullptr;
+    const RECT rect = given ? *given : templateRect(style, exStyle, owner);
     if (!CreateEx(exStyle, t.caption, style, rect, owner, 0))
         return false;
     SetClassBackground(COLOR_BTNFACE + 1);
@@ -271,6 +302,7 @@ bool Dialog::createDialogWindow()
 
 Control *Dialog::addControl(const ControlTemplate &tmpl, const QRect &rect, int position, QWidget *tabAfter)
 {
+    measureFont();
     std::unique_ptr<Control> control = Control::Create(tmpl, this, rect, d->font);
     if (!control)
         return nullptr;
@@ -332,6 +364,7 @@ Control *Dialog::CreateControl(const ControlTemplate &tmpl, QPoint offset, QWidg
 {
     if (!IsWindow())
         return nullptr;
+    measureFont();
     QRect r(mulDiv(tmpl.x, d->base.cx, 4), mulDiv(tmpl.y, d->base.cy, 8), mulDiv(tmpl.cx, d->base.cx, 4),
             mulDiv(tmpl.cy, d->base.cy, 8));
     r.translate(offset);
@@ -400,12 +433,16 @@ int Dialog::DoModal()
     return d->result;
 }
 
-bool Dialog::Create()
+bool Dialog::Create() { return create(nullptr); }
+
+bool Dialog::Create(const RECT &rect) { return create(&rect); }
+
+bool Dialog::create(const RECT *rect)
 {
     if (IsWindow())
         return false;
     d->modal = false;
-    if (!createDialogWindow()) {
+    if (!createDialogWindow(rect)) {
         if (IsWindow())
             DestroyWindow();
         return false;

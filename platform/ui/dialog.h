@@ -35,6 +35,10 @@ public:
     int DoModal();
     // Makes a modeless dialog; it is shown when the template has WS_VISIBLE.
     bool Create();
+    // The same, with the window made at `rect` (outer, in screen coordinates) instead of the
+    // template's size and place. The font is then measured only once something needs it (a
+    // control, dialog units): a dialog without controls made so does no text work.
+    bool Create(const RECT &rect);
     // Ends a modal dialog with this result; a modeless one is hidden.
     void EndDialog(int result);
     bool isModal() const;
@@ -103,7 +107,10 @@ public:
     static Dialog *dialogOfWidget(QWidget *topLevel);
 
 private:
-    bool createDialogWindow();
+    bool create(const RECT *rect);
+    bool createDialogWindow(const RECT *rect = nullptr);
+    void measureFont() const;
+    RECT templateRect(DWORD style, DWORD exStyle, Window *owner) const;
     Control *addControl(const ControlTemplate &tmpl, const QRect &rect, int position, QWidget *tabAfter);
     void clearControls();
 

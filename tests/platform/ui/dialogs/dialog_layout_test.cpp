@@ -101,6 +101,51 @@ TEST(DialogTemplate, ControlsAreMadeByClassAndFoundById)
     dialog.DestroyWindow();
 }
 
+// A dialog made at a given rectangle has exactly that rectangle; everything else measured in
+// dialog units (controls of the template or added later, mapped rectangles, the base units and
+// the font) is as in a dialog made at the template's size.
+TEST(DialogTemplate, ADialogMadeAtARectangleKeepsItAndMeasuresTheRestAsTheTemplateDoes)
+{
+    const ControlTemplate edit = controlTemplate("Edit", 1384, "", 13, 23, 135, 12, WS_BORDER);
+    const ControlTemplate added = controlTemplate("Button", 1385, "Add", 20, 40, 50, 14, 0);
+    struct Case {
+        const char *what;
+        std::vector<ControlTemplate> controls;
+    } cases[] = {
+        {"no controls", {}},
+        {"one control", {edit}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogTemplate t = dialogTemplate(c.controls, 185, 116);
+        t.pointSize = 7;
+        Dialog reference(t);
+        ASSERT_TRUE(reference.Create());
+        Dialog placed(t);
+        const RECT rect{30, 40, 330, 240};
+        ASSERT_TRUE(placed.Create(rect));
+
+        RECT outer;
+        placed.GetWindowRect(&outer);
+        EXPECT_EQ(outer, rect);
+        for (const ControlTemplate &ct : c.controls)
+            EXPECT_EQ(placed.GetDlgItem(ct.id)->geometry(), reference.GetDlgItem(ct.id)->geometry());
+        Control *late = placed.CreateControl(added, QPoint(0, 0), static_cast<QWidget *>(nullptr));
+        Control *lateReference = reference.CreateControl(added, QPoint(0, 0), static_cast<QWidget *>(nullptr));
+        ASSERT_NE(late, nullptr);
+        ASSERT_NE(lateReference, nullptr);
+        EXPECT_EQ(late->geometry(), lateReference->geometry());
+        RECT units{13, 23, 148, 35}, mapped = units, mappedReference = units;
+        placed.MapDialogRect(&mapped);
+        reference.MapDialogRect(&mappedReference);
+        EXPECT_EQ(mapped, mappedReference);
+        EXPECT_EQ(placed.baseUnits(), reference.baseUnits());
+        EXPECT_EQ(placed.dialogFont(), reference.dialogFont());
+        placed.DestroyWindow();
+        reference.DestroyWindow();
+    }
+}
+
 TEST(DialogTemplate, RectanglesFollowTheMeasuredBaseUnits)
 {
     const std::vector<ControlTemplate> controls = {
