@@ -49,17 +49,12 @@ namespace {
 
 BarApp::CompanionStarter companionStarter;
 
-std::unique_ptr<PictureLoader> iconPicture(const ResId &id)
+QByteArray iconBytes(const ResId &id)
 {
-    return std::make_unique<PictureLoader>(pictureBytes(QStringLiteral("ICON"), id));
+    return pictureBytes(QStringLiteral("ICON"), id);
 }
 
-QImage take(std::unique_ptr<PictureLoader> &picture)
-{
-    QImage image = picture ? picture->image() : QImage();
-    picture.reset();
-    return image;
-}
+enum StartupIcon : size_t { BarIcon, NoteIcon, DefaultIcon };
 
 // Note windows are kept below a bar that stays on top.
 template <typename Note>
@@ -150,11 +145,12 @@ BOOL BarApp::InitInstance()
 {
     // 1-4: the paint lock is ready by construction; the bar's icon, the tabbed dialogs' Tab
     // key, and the shared text buffer. The bar's icon and the two others of the start-up are
-    // drawn on threads of their own while the splash is made (the first picture costs the
-    // loading of the picture library), and each is taken where it is first needed.
-    barIconPicture_ = iconPicture(ResId::of(QStringLiteral("A")));
-    noteIconPicture_ = iconPicture(ResId::of(1434));
-    defaultIconPicture_ = iconPicture(ResId::of(QStringLiteral("DEFAULTICON")));
+    // drawn one after another on a thread of their own while the splash is made (the first
+    // picture costs the loading of the picture library), and each is taken where it is first
+    // needed.
+    startupIcons_ = std::make_unique<PictureBatch>(std::vector<QByteArray>{
+        iconBytes(ResId::of(QStringLiteral("A"))), iconBytes(ResId::of(1434)),
+        iconBytes(ResId::of(QStringLiteral("DEFAULTICON")))});
     installTabKeyHook();
     std::memset(scratchBuffer, 0, sizeof scratchBuffer);
 
@@ -192,7 +188,7 @@ BOOL BarApp::InitInstance()
     s.displayInTaskBar = 1;
 
     // 10
-    barIcon = take(barIconPicture_);
+    barIcon = startupIcons_->image(BarIcon);
     s.barWindow = new BarWindow(0, FALSE);
     BarWindow *bar = s.barWindow;
     SetMainWindow(bar);
@@ -239,7 +235,7 @@ BOOL BarApp::InitInstance()
     s.mono = commandLineSelectsMono(commandLine_);
     s.toolWindowBackground = s.mono ? COLORREF(RGB(255, 255, 255)) : COLORREF(COLOR_BTNFACE + 1);
     s.noteWindowClass = QStringLiteral("QorDockNote");
-    s.noteWindowIcon = take(noteIconPicture_);
+    s.noteWindowIcon = startupIcons_->image(NoteIcon);
     s.faceBrush = std::make_unique<Brush>(GetSysColor(COLOR_BTNFACE));
     s.bubbleBrush = std::make_unique<Brush>(RGB(255, 255, 128));
     s.graphBrush = std::make_unique<Brush>(s.mono ? RGB(0, 0, 0) : RGB(0, 0, 255));
@@ -248,7 +244,8 @@ BOOL BarApp::InitInstance()
 
     // 16
     s.programDir = programDirectory();
-    s.defaultIcon = take(defaultIconPicture_);
+    s.defaultIcon = startupIcons_->image(DefaultIcon);
+    startupIcons_.reset();
 
     // 17
     // A companion left by an earlier start answers no bar any more.

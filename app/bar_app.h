@@ -9,7 +9,7 @@
 
 class SplashWindow;
 namespace platform {
-class PictureLoader;
+class PictureBatch;
 }
 
 class BarApp {
@@ -38,7 +38,8 @@ private:
 
     QString commandLine_;
     SplashWindow *splash_ = nullptr;
-    std::unique_ptr<platform::PictureLoader> barIconPicture_, noteIconPicture_, defaultIconPicture_;
+    // The bar's icon, the notes' icon and the default icon, in that order.
+    std::unique_ptr<platform::PictureBatch> startupIcons_;
 };
 
 // The WM_SETHOTKEY wParam of the bar's own hot key: HOTKEYF_ flags in the high byte, the virtual

@@ -42,4 +42,42 @@ void PictureLoader::decode()
     imagePromise_.set_value(std::move(image));
 }
 
+struct PictureBatch::Picture {
+    explicit Picture(QByteArray data) : bytes(std::move(data)), image(promise.get_future().share()) {}
+    QByteArray bytes;
+    std::promise<QImage> promise;
+    std::shared_future<QImage> image;
+};
+
+PictureBatch::PictureBatch(std::vector<QByteArray> pictures)
+{
+    pictures_.reserve(pictures.size());
+    for (QByteArray &bytes : pictures)
+        pictures_.push_back(std::make_unique<Picture>(std::move(bytes)));
+    try {
+        thread_ = std::thread([this] { decodeAll(); });
+    } catch (const std::system_error &) {
+        decodeAll();
+    }
+}
+
+PictureBatch::~PictureBatch()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+QImage PictureBatch::image(size_t i) { return i < pictures_.size() ? pictures_[i]->image.get() : QImage(); }
+
+void PictureBatch::decodeAll()
+{
+    for (const std::unique_ptr<Picture> &picture : pictures_) {
+        QBuffer buffer(&picture->bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        picture->promise.set_value(reader.read());
+    }
+}
+
 }  // namespace platform

@@ -7,7 +7,9 @@
 #include <QSize>
 
 #include <future>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +33,27 @@ private:
     std::promise<QImage> imagePromise_;
     std::shared_future<QSize> size_;
     std::shared_future<QImage> image_;
+    std::thread thread_;
+};
+
+// Decodes several pictures one after another on one thread of their own: starting a thread
+// costs more than most small pictures take, and after the first the picture library is loaded.
+class PictureBatch {
+public:
+    explicit PictureBatch(std::vector<QByteArray> pictures);
+    ~PictureBatch();   // waits for the thread
+    PictureBatch(const PictureBatch &) = delete;
+    PictureBatch &operator=(const PictureBatch &) = delete;
+
+    // Picture i in the order given, waiting as long as needed; a null image when its bytes are
+    // no picture, or when there is no picture i.
+    QImage image(size_t i);
+
+private:
+    struct Picture;
+    void decodeAll();
+
+    std::vector<std::unique_ptr<Picture>> pictures_;
     std::thread thread_;
 };
 
