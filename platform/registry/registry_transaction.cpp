@@ -22,6 +22,7 @@ struct ReadAhead {
         std::weak_ptr<UserHive> hive;
         UserHive::PreloadTicket ticket;
         UserHive::ValuesByKey values;
+        UserHive::ChildrenByParent children;
     };
     std::optional<Read> read;
     std::function<void()> whileReading;
@@ -46,7 +47,7 @@ void handOverReadAhead()
     // The hive the ticket was taken from; a hive opened since (another location) reads for itself.
     if (const std::shared_ptr<UserHive> hive = read->hive.lock())
         if (hive == RegistryHives::instance().userHive())
-            hive->takePreload(read->ticket, std::move(read->values));
+            hive->takePreload(read->ticket, std::move(read->values), &read->children);
 }
 
 void waitForReadAhead()
@@ -130,8 +131,8 @@ void preloadUserSettings()
     }
     // The registry stays free for the user-interface thread while everything is read.
     lock.unlock();
-    ReadAhead::Read read{user, ticket, {}};
-    const bool ok = UserHive::readEveryValue(path, &read.values);
+    ReadAhead::Read read{user, ticket, {}, {}};
+    const bool ok = UserHive::readEveryValue(path, &read.values, &read.children);
     std::function<void()> hook;
     {
         std::lock_guard stateLock(state.lock);

@@ -372,6 +372,15 @@ LONG UserHive::findKey(KeyId parent, const QString &name, KeyId *child)
 
 const UserHive::ChildCache *UserHive::cachedChildren(KeyId parent, LONG *rc)
 {
+    if (wholeChildren_.valid) {
+        static const ChildCache none = [] {
+            ChildCache empty;
+            empty.valid = true;
+            return empty;
+        }();
+        const auto found = wholeChildren_.byParent.find(parent);
+        return found != wholeChildren_.byParent.end() ? &found->second : &none;
+    }
     ChildCache &cache = childCache_;
     if (cache.valid && cache.parent == parent)
         return &cache;
@@ -479,6 +488,8 @@ LONG UserHive::keyInfo(KeyId key, HiveKeyInfo *info)
 void UserHive::dropReadCaches()
 {
     childCache_ = ChildCache();
+    wholeChildren_.valid = false;
+    wholeChildren_.byParent.clear();
     // The values of a whole table are thousands of small blocks. They are freed once the event
     // loop runs again (at start-up, once the bar is shown) rather than on the way to it.
     if (!valueCache_.byKey.empty() && QCoreApplication::instance()) {
@@ -669,9 +680,26 @@ UserHive::PreloadTicket UserHive::preloadTicket()
     return ticket;
 }
 
-bool UserHive::readEveryValue(const QString &path, ValuesByKey *into)
+// Collects the rows of (id, parent, name, class, folded) by parent, in the order read.
+static int collectChildren(sqlite3_stmt *st, UserHive::ChildrenByParent *into)
+{
+    int step;
+    while ((step = sqlite3_step(st)) == SQLITE_ROW) {
+        const UserHive::KeyId parent = sqlite3_column_int64(st, 1);
+        UserHive::ChildCache &cache = (*into)[parent];
+        cache.parent = parent;
+        cache.valid = true;
+        cache.children.push_back(UserHive::Child{columnText(st, 2), columnText(st, 3)});
+        cache.byFolded.insert(columnText(st, 4), sqlite3_column_int64(st, 0));
+    }
+    return step;
+}
+
+bool UserHive::readEveryValue(const QString &path, ValuesByKey *into, ChildrenByParent *children)
 {
     into->clear();
+    if (children)
+        children->clear();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -687,14 +715,25 @@ bool UserHive::readEveryValue(const QString &path, ValuesByKey *into)
                                  nullptr) == SQLITE_OK &&
               collectValues(st, into) == SQLITE_DONE;
     sqlite3_finalize(st);
+    st = nullptr;
+    // Each key's subkeys in the order they were made, as the listing of one key reads them.
+    if (ok && children)
+        ok = sqlite3_prepare_v2(db, "SELECT id, parent, name, class, folded FROM keys "
+                                    "WHERE parent IS NOT NULL ORDER BY id",
+                                -1, &st, nullptr) == SQLITE_OK &&
+             collectChildren(st, children) == SQLITE_DONE;
+    sqlite3_finalize(st);
     ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
     sqlite3_close(db);
-    if (!ok)
+    if (!ok) {
         into->clear();
+        if (children)
+            children->clear();
+    }
     return ok;
 }
 
-void UserHive::takePreload(const PreloadTicket &ticket, ValuesByKey &&values)
+void UserHive::takePreload(const PreloadTicket &ticket, ValuesByKey &&values, ChildrenByParent *children)
 {
     // Our own writes since the ticket may or may not be in what was read; a transaction begun
     // since has read for itself.
@@ -703,6 +742,9 @@ void UserHive::takePreload(const PreloadTicket &ticket, ValuesByKey &&values)
     preloaded_.valid = true;
     preloaded_.dataVersion = ticket.dataVersion;
     preloaded_.byKey = std::move(values);
+    preloaded_.childrenRead = children != nullptr;
+    if (children)
+        preloaded_.children = std::move(*children);
 }
 
 LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
@@ -847,6 +889,10 @@ LONG UserHive::begin(const char *sql)
         if (rc == ERROR_SUCCESS && dataVersion(&version) && version == read.dataVersion) {
             valueCache_.whole = true;
             valueCache_.byKey = std::move(read.byKey);
+            if (read.childrenRead) {
+                wholeChildren_.valid = true;
+                wholeChildren_.byParent = std::move(read.children);
+            }
         }
     }
     return rc;

@@ -69,8 +69,20 @@ public:
         uint64_t generation = 0;
     };
     PreloadTicket preloadTicket();
-    static bool readEveryValue(const QString &path, ValuesByKey *into);
-    void takePreload(const PreloadTicket &ticket, ValuesByKey &&values);
+    // The subkeys of every key, as the transaction's listing and search of subkeys read them.
+    struct Child {
+        QString name, className;
+    };
+    struct ChildCache {
+        KeyId parent = 0;
+        bool valid = false;
+        std::vector<Child> children;
+        QHash<QString, KeyId> byFolded;
+    };
+    using ChildrenByParent = std::unordered_map<KeyId, ChildCache>;
+    // The subkeys are read too when `children` is given.
+    static bool readEveryValue(const QString &path, ValuesByKey *into, ChildrenByParent *children = nullptr);
+    void takePreload(const PreloadTicket &ticket, ValuesByKey &&values, ChildrenByParent *children = nullptr);
 
     static constexpr int kBusyTimeoutMs = 5000;
 
@@ -98,15 +110,12 @@ private:
     bool written_ = false;
     uint64_t generation_ = 0;   // moves on at each change of ours, transaction begun and close
     void noteChange();
-    struct Child {
-        QString name, className;
-    };
-    struct ChildCache {
-        KeyId parent = 0;
+    ChildCache childCache_;
+    // The subkeys of every key, when they were read ahead with the values.
+    struct {
         bool valid = false;
-        std::vector<Child> children;
-        QHash<QString, KeyId> byFolded;
-    } childCache_;
+        ChildrenByParent byParent;
+    } wholeChildren_;
     const ChildCache *cachedChildren(KeyId parent, LONG *rc);
     // The values of the key read last, loaded whole. A transaction that reads the values of
     // a third key reads those of every key at once: that is a load of the whole settings, and
@@ -133,6 +142,8 @@ private:
         bool valid = false;
         long long dataVersion = 0;
         ValuesByKey byKey;
+        bool childrenRead = false;
+        ChildrenByParent children;
     } preloaded_;
     bool dataVersion(long long *version);
     void dropReadCaches();

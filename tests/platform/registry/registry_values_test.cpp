@@ -468,6 +468,60 @@ TEST_F(RegistryValues, SettingsReadAheadWhileOthersWriteAreNotUsed)
     }
 }
 
+// The subkeys read ahead with the settings answer the next read transaction's listings and
+// openings exactly as the file does: each key's subkeys in the order they were made, with their
+// classes, names in any case, keys without subkeys, and a subkey made after the read-ahead.
+TEST_F(RegistryValues, SubkeysReadAheadAnswerAsTheFileDoes)
+{
+    const QStringList made = {"APP1", "Zeta", "APP0", "Alpha\\Inner", "Alpha\\Inner\\Deepest", "Empty"};
+    for (const QString &path : made) {
+        RegistryKey k;
+        ASSERT_EQ(k.create(key, path, path.startsWith("APP") ? "QOR" : ""), ERROR_SUCCESS);
+    }
+    const QStringList parents = {"", "Alpha", "ALPHA\\inner", "Empty", "Zeta"};
+    const QStringList asked = {"app0", "ZETA", "alpha", "Inner", "deepest", "Missing"};
+    const auto answers = [&] {
+        QStringList out;
+        for (const QString &p : parents) {
+            RegistryKey parent;
+            const LONG opened = p.isEmpty() ? parent.open(key, "", KEY_READ) : parent.open(key, p, KEY_READ);
+            out << QString("open %1: %2").arg(p).arg(opened);
+            for (DWORD i = 0; i < 6; ++i) {
+                QString name, className;
+                const LONG rc = RegEnumKeyEx(parent, i, &name, &className);
+                out << QString("%1 %2: %3 %4 %5").arg(p).arg(i).arg(rc).arg(name, className);
+            }
+            for (const QString &a : asked) {
+                RegistryKey child;
+                out << QString("%1\\%2: %3").arg(p, a).arg(child.open(parent, a, KEY_READ));
+            }
+        }
+        return out;
+    };
+    const auto readAhead = [&] {
+        preloadUserSettings();
+        RegistryReadTransaction read;
+        return answers();
+    };
+    const QStringList outside = answers();
+    EXPECT_TRUE(outside.contains("Alpha 0: 0 Inner ")) << outside.join("\n").toStdString();
+    EXPECT_EQ(readAhead(), outside);
+
+    RegistryKey later;
+    ASSERT_EQ(later.create(key, "Alpha\\Later", "QOR"), ERROR_SUCCESS);
+    preloadUserSettings();
+    RegistryKey again;
+    ASSERT_EQ(again.create(key, "Zeta\\Made", ""), ERROR_SUCCESS);
+    {
+        RegistryReadTransaction read;
+        const QStringList inside = answers();
+        EXPECT_TRUE(inside.contains("Alpha 1: 0 Later QOR"));
+        EXPECT_TRUE(inside.contains("Zeta 0: 0 Made "));
+        EXPECT_EQ(inside, answers());
+    }
+    EXPECT_EQ(readAhead(), answers());
+}
+
 // A read transaction begun while the settings are still being read ahead waits for that read,
 // and then answers what the file holds, whatever was written while the read was finishing.
 TEST_F(RegistryValues, AReadBegunWhileTheSettingsAreReadAheadWaitsAndAnswersWhatIsStored)
