@@ -125,10 +125,14 @@ int BarApp::run(int argc, char **argv, const QString &commandLine)
 {
     // Read while the application connects to the display. The settings wait until it has:
     // their page faults would slow the loading of the display's libraries, and they are only
-    // needed once the splash is up. The hot keys' own connection to the display is made then too.
+    // needed once the splash is up. The hot keys' own connection to the display is made then too,
+    // after the tab font's size is found.
     WarmUp warmUp({loadFontConfiguration, [] { resources(); }});
     Application application(argc, argv);
-    WarmUp settings({preloadUserSettings, prepareHotKeyService});
+    WarmUp settings({preloadUserSettings, [] {
+                         prepareDefaultTabFont();
+                         prepareHotKeyService();
+                     }});
     // The items' icons, read while the splash is made and the bar is built.
     IconCachePrefetch icons(storedIconCacheLocation);
     BarApp app(commandLine);

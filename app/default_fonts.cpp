@@ -19,18 +19,36 @@ void makeFont(std::unique_ptr<platform::Font> &object, const LOGFONT &logFont)
     object->CreateFontIndirect(logFont);
 }
 
-}  // namespace
-
-void makeDefaultFonts(AppState &s)
+LOGFONT defaultLargeFont()
 {
-    LOGFONT &large = s.largeFont;
-    large = LOGFONT{};
+    LOGFONT large{};
     large.lfHeight = 18;
     large.lfWeight = 700;
     large.lfCharSet = kAnsiCharset;
     large.lfQuality = kProofQuality;
     large.lfPitchAndFamily = kRomanVariable;
     platform::Font::setFaceName(&large, QStringLiteral("Times New Roman"));
+    return large;
+}
+
+LOGFONT defaultTabFont()
+{
+    LOGFONT tab = defaultLargeFont();
+    tab.lfHeight = 12;
+    tab.lfWeight = 1;
+    tab.lfEscapement = 900;
+    tab.lfOrientation = 900;
+    tab.lfPitchAndFamily = kSwissVariable;
+    platform::Font::setFaceName(&tab, QStringLiteral("Arial"));
+    return tab;
+}
+
+}  // namespace
+
+void makeDefaultFonts(AppState &s)
+{
+    LOGFONT &large = s.largeFont;
+    large = defaultLargeFont();
     makeFont(s.largeFontObj, large);
 
     s.smallFont = large;
@@ -49,13 +67,7 @@ void makeDefaultFonts(AppState &s)
     platform::Font::setFaceName(&s.titleFont, QStringLiteral("Arial"));
     makeFont(s.titleFontObj, s.titleFont);
 
-    s.tabFont = large;
-    s.tabFont.lfHeight = 12;
-    s.tabFont.lfWeight = 1;
-    s.tabFont.lfEscapement = 900;
-    s.tabFont.lfOrientation = 900;
-    s.tabFont.lfPitchAndFamily = kSwissVariable;
-    platform::Font::setFaceName(&s.tabFont, QStringLiteral("Arial"));
+    s.tabFont = defaultTabFont();
     makeFont(s.tabFontObj, s.tabFont);
 
     s.fixedFont = large;
@@ -80,4 +92,13 @@ void recreateFonts(AppState &s)
     makeFont(s.smallFontObj, s.smallFont);
     makeFont(s.titleFontObj, s.titleFont);
     makeFont(s.notesFontObj, s.notesFont);
+}
+
+void prepareDefaultTabFont()
+{
+    // The strip's height is measured before the bar is first shown, and finding the face's size
+    // for the tab font's cell height is most of it.
+    platform::Font font;
+    font.CreateFontIndirect(defaultTabFont());
+    font.qfont();
 }

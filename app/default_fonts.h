@@ -11,3 +11,5 @@ void makeDefaultFonts(AppState &state);
 // Makes the font objects again from the (possibly loaded) descriptions, in the order oem,
 // fixed, large, small, title, notes. The tab font is the tab strip's own business.
 void recreateFonts(AppState &state);
+// Finds the default tab font's size ahead, on any thread, for the first measure of the tab strip.
+void prepareDefaultTabFont();

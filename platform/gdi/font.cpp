@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -91,6 +92,16 @@ int cellHeight(const QFont &font)
 {
     const QFontMetrics fm(font);
     return fm.ascent() + fm.descent();
+}
+
+// The pixel size found for a cell height, by the face asked for and the cell. Finding it loads
+// the face at three sizes or more, each a font match of its own; the same font made again, or
+// made ahead on another thread, finds it here.
+std::mutex cellSizesLock;
+QHash<QString, int> &cellSizes()
+{
+    static QHash<QString, int> sizes;
+    return sizes;
 }
 
 }  // namespace
@@ -216,19 +227,33 @@ QFont Font::qfont(qreal scale) const
     } else {
         // A cell height: the largest face whose ascent plus descent fits in it.
         const int cell = std::max(1, int(std::lround(height)));
-        QFont probe(font);
-        probe.setPixelSize(256);
-        const QFontMetricsF fm(probe);
-        const double ratio = fm.ascent() + fm.descent() > 0 ? 256.0 / (fm.ascent() + fm.descent()) : 1.0;
-        pixels = std::clamp(int(std::lround(cell * ratio)), 1, kMaxPixelSize);
-        probe.setPixelSize(pixels);
-        while (pixels > 1 && cellHeight(probe) > cell)
-            probe.setPixelSize(--pixels);
-        while (pixels < kMaxPixelSize) {
-            probe.setPixelSize(pixels + 1);
-            if (cellHeight(probe) > cell)
-                break;
-            ++pixels;
+        const QString key = font.key() + QLatin1Char('/') + QString::number(cell);
+        std::optional<int> known;
+        {
+            std::lock_guard lock(cellSizesLock);
+            const auto found = cellSizes().constFind(key);
+            if (found != cellSizes().constEnd())
+                known = found.value();
+        }
+        if (known) {
+            pixels = *known;
+        } else {
+            QFont probe(font);
+            probe.setPixelSize(256);
+            const QFontMetricsF fm(probe);
+            const double ratio = fm.ascent() + fm.descent() > 0 ? 256.0 / (fm.ascent() + fm.descent()) : 1.0;
+            pixels = std::clamp(int(std::lround(cell * ratio)), 1, kMaxPixelSize);
+            probe.setPixelSize(pixels);
+            while (pixels > 1 && cellHeight(probe) > cell)
+                probe.setPixelSize(--pixels);
+            while (pixels < kMaxPixelSize) {
+                probe.setPixelSize(pixels + 1);
+                if (cellHeight(probe) > cell)
+                    break;
+                ++pixels;
+            }
+            std::lock_guard lock(cellSizesLock);
+            cellSizes().insert(key, pixels);
         }
     }
     font.setPixelSize(std::clamp(pixels, 1, kMaxPixelSize));

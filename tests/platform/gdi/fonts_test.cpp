@@ -3,8 +3,12 @@
 #include "platform/gdi/font.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace platform;
 using gditest::inkBounds;
@@ -44,6 +48,49 @@ TEST(Fonts, NegativeHeightIsTheCharacterHeightPositiveTheCell)
     EXPECT_GE(b.tmHeight, 28);
     EXPECT_GT(a.tmHeight, b.tmHeight);
     EXPECT_LT(inkHeight(cell, "H"), inkHeight(character, "H"));
+}
+
+// A cell height gives the largest face that fits in it, for every face, weight and cell, whether
+// the same font was made before, here or on another thread, or a font differing only in face,
+// weight, slant or cell.
+TEST(Fonts, ACellHeightGivesTheLargestFaceThatFitsHoweverOftenAndWhereverItIsMade)
+{
+    std::vector<LOGFONT> fonts;
+    for (const char *face : {"Arial", "Times New Roman", "Courier New"})
+        for (LONG cell : {9, 12, 13, 18, 31, 60, 100})
+            for (LONG weight : {LONG(FW_NORMAL), LONG(FW_BOLD)})
+                for (BYTE italic : {BYTE(0), BYTE(1)}) {
+                    LOGFONT lf = logFont(cell, face);
+                    lf.lfWeight = weight;
+                    lf.lfItalic = italic;
+                    fonts.push_back(lf);
+                }
+    const auto fits = [](const QFont &font, int cell) {
+        const QFontMetrics fm(font);
+        return fm.ascent() + fm.descent() <= cell;
+    };
+    const auto check = [&](const LOGFONT &lf) {
+        Font font;
+        ASSERT_TRUE(font.CreateFontIndirect(lf));
+        QFont resolved = font.qfont();
+        SCOPED_TRACE(std::string(lf.lfFaceName) + " " + std::to_string(lf.lfHeight) + " " +
+                     std::to_string(lf.lfWeight) + (lf.lfItalic ? " italic" : ""));
+        EXPECT_TRUE(fits(resolved, int(lf.lfHeight)));
+        resolved.setPixelSize(resolved.pixelSize() + 1);
+        EXPECT_FALSE(fits(resolved, int(lf.lfHeight)));
+    };
+    // Half of them made first on another thread, every one then made here twice.
+    std::thread ahead([&] {
+        for (size_t i = 0; i < fonts.size(); i += 2) {
+            Font font;
+            font.CreateFontIndirect(fonts[i]);
+            font.qfont();
+        }
+    });
+    ahead.join();
+    for (int round = 0; round < 2; ++round)
+        for (const LOGFONT &lf : fonts)
+            check(lf);
 }
 
 TEST(Fonts, MetricsAreConsistent)
