@@ -8,10 +8,10 @@
 # window-message sockets, hot keys and the keyboard hook, the companion's server, and the
 # application's own tests (the companion poll), the tools (drive queries on worker threads), the
 # group exchange and the drops (DDE servers on threads of their own), the icon cache and the
-# item records (the cache's read-ahead), and the registry (the settings' read-ahead on a thread
-# of its own). The session tests (platform/system) are left
+# item records (the cache's read-ahead), the registry (the settings' read-ahead on a thread
+# of its own), and the drawing objects (pictures decoded and fonts sized on start-up threads). The session tests (platform/system) are left
 # out: their threads are GIO's D-Bus workers, whose locking the sanitizer cannot see.
-QD_THREADED_TESTS="launch/engine;platform/shell/launch;platform/ipc;platform/ui;bar/keys;bar/drop;miniqor;app;tools;progman;launch/icons;app/records;platform/registry"
+QD_THREADED_TESTS="launch/engine;platform/shell/launch;platform/ipc;platform/ui;bar/keys;bar/drop;miniqor;app;tools;progman;launch/icons;app/records;platform/registry;platform/gdi"
 
 # Line tables only (-g1): enough for the reports' symbolized stacks, and a fraction of the disk
 # that full debug information takes in some forty statically linked test programs.
