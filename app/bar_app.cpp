@@ -178,6 +178,8 @@ BOOL BarApp::InitInstance()
     if (splash_->IsWindow()) {
         splash_->Invalidate();
         splash_->UpdateWindow();
+        // The event loop first runs once the splash is gone again.
+        splash_->PresentNow();
     }
 
     // 9

@@ -1191,6 +1191,54 @@ void Window::SetFocus()
 
 void Window::UpdateWindow() { d->paintNow(); }
 
+void Window::PresentNow()
+{
+#ifdef QD_HAVE_XCB
+    if (!d->widget || (d->style & WS_CHILD) || !d->widget->isVisible() ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t *c = x11->connection();
+    const xcb_window_t win = xcb_window_t(d->widget->winId());
+    const QImage shown = d->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.isNull())
+        return;
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, win), nullptr);
+    const uint8_t depth = geometry ? geometry->depth : 0;
+    free(geometry);
+    // A 24-bit window takes 32-bit pixels, blue first, exactly as the picture holds them.
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    bool fits = depth == 24 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == 24 && f.data->bits_per_pixel != 32)
+            fits = false;
+    if (!fits)
+        return;
+    const int width = shown.width();
+    const int height = shown.height();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, depth, pixmap, win, uint16_t(width), uint16_t(height));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    // In bands of rows that each fit in one request.
+    const size_t rowBytes = size_t(width) * 4;
+    const size_t requestBytes = size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
+    const int rowsPerBand = std::max(1, int(requestBytes / rowBytes));
+    for (int y = 0; y < height; y += rowsPerBand) {
+        const int rows = std::min(rowsPerBand, height - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(width), uint16_t(rows), 0,
+                      int16_t(y), 0, depth, uint32_t(rowBytes * size_t(rows)), shown.constScanLine(y));
+    }
+    xcb_change_window_attributes(c, win, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_clear_area(c, 0, win, 0, 0, 0, 0);
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, pixmap);
+    xcb_flush(c);
+#endif
+}
+
 void Window::InvalidateRect(const RECT *r, BOOL erase)
 {
     if (!message_queue::onUiThread()) {

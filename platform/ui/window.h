@@ -158,6 +158,11 @@ public:
     void SetForegroundWindow();
     void SetFocus();
     void UpdateWindow();   // paints now when anything is invalid
+    // Hands what a shown top-level window shows to the display at once, for a window that is to
+    // be seen before the event loop first runs (the display otherwise waits for the program to
+    // answer its first expose). On X11 it becomes the window's background, which the X server
+    // draws by itself; elsewhere nothing is done.
+    void PresentNow();
     void InvalidateRect(const RECT *rect, BOOL erase = TRUE);   // null: the whole client area
     void Invalidate(BOOL erase = TRUE) { InvalidateRect(nullptr, erase); }
     void ValidateRect(const RECT *rect);
