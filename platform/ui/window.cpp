@@ -1202,14 +1202,25 @@ void Window::PresentNow()
         return;
     xcb_connection_t *c = x11->connection();
     const xcb_window_t win = xcb_window_t(d->widget->winId());
-    const QImage shown = d->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // What the window paints: its frame, and the client area's surface inside it.
+    QImage shown;
+    if (d->widget->devicePixelRatioF() == 1.0) {
+        shown = QImage(d->widget->size(), QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        QPainter painter(&shown);
+        frame::paint(painter, shown.width(), shown.height(), d->style, d->exStyle, d->title,
+                     d->widget->isActiveWindow(), d->closePressed);
+        const RECT in = frame::insets(d->style, d->exStyle);
+        painter.drawImage(in.left, in.top, d->currentSurface());
+    } else {
+        shown = d->widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
     if (shown.isNull())
         return;
-    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, win), nullptr);
-    const uint8_t depth = geometry ? geometry->depth : 0;
-    free(geometry);
-    // A 24-bit window takes 32-bit pixels, blue first, exactly as the picture holds them.
+    // Windows that are not translucent have the screen's depth. A 24-bit one takes 32-bit pixels,
+    // blue first, exactly as the picture holds them.
     const xcb_setup_t *setup = xcb_get_setup(c);
+    const uint8_t depth = xcb_setup_roots_iterator(setup).data->root_depth;
     bool fits = depth == 24 && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
         if (f.data->depth == 24 && f.data->bits_per_pixel != 32)
