@@ -47,7 +47,7 @@ void handOverReadAhead()
     // The hive the ticket was taken from; a hive opened since (another location) reads for itself.
     if (const std::shared_ptr<UserHive> hive = read->hive.lock())
         if (hive == RegistryHives::instance().userHive())
-            hive->takePreload(read->ticket, std::move(read->values), &read->children);
+            hive->takePreload(read->ticket, std::move(read->values), std::move(read->children));
 }
 
 void waitForReadAhead()

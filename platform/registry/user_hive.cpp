@@ -698,8 +698,7 @@ static int collectChildren(sqlite3_stmt *st, UserHive::ChildrenByParent *into)
 bool UserHive::readEveryValue(const QString &path, ValuesByKey *into, ChildrenByParent *children)
 {
     into->clear();
-    if (children)
-        children->clear();
+    children->clear();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -717,7 +716,7 @@ bool UserHive::readEveryValue(const QString &path, ValuesByKey *into, ChildrenBy
     sqlite3_finalize(st);
     st = nullptr;
     // Each key's subkeys in the order they were made, as the listing of one key reads them.
-    if (ok && children)
+    if (ok)
         ok = sqlite3_prepare_v2(db, "SELECT id, parent, name, class, folded FROM keys "
                                     "WHERE parent IS NOT NULL ORDER BY id",
                                 -1, &st, nullptr) == SQLITE_OK &&
@@ -727,13 +726,12 @@ bool UserHive::readEveryValue(const QString &path, ValuesByKey *into, ChildrenBy
     sqlite3_close(db);
     if (!ok) {
         into->clear();
-        if (children)
-            children->clear();
+        children->clear();
     }
     return ok;
 }
 
-void UserHive::takePreload(const PreloadTicket &ticket, ValuesByKey &&values, ChildrenByParent *children)
+void UserHive::takePreload(const PreloadTicket &ticket, ValuesByKey &&values, ChildrenByParent &&children)
 {
     // Our own writes since the ticket may or may not be in what was read; a transaction begun
     // since has read for itself.
@@ -742,9 +740,7 @@ void UserHive::takePreload(const PreloadTicket &ticket, ValuesByKey &&values, Ch
     preloaded_.valid = true;
     preloaded_.dataVersion = ticket.dataVersion;
     preloaded_.byKey = std::move(values);
-    preloaded_.childrenRead = children != nullptr;
-    if (children)
-        preloaded_.children = std::move(*children);
+    preloaded_.children = std::move(children);
 }
 
 LONG UserHive::getValue(KeyId key, const QString &name, HiveValue *value)
@@ -889,10 +885,8 @@ LONG UserHive::begin(const char *sql)
         if (rc == ERROR_SUCCESS && dataVersion(&version) && version == read.dataVersion) {
             valueCache_.whole = true;
             valueCache_.byKey = std::move(read.byKey);
-            if (read.childrenRead) {
-                wholeChildren_.valid = true;
-                wholeChildren_.byParent = std::move(read.children);
-            }
+            wholeChildren_.valid = true;
+            wholeChildren_.byParent = std::move(read.children);
         }
     }
     return rc;

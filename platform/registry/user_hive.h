@@ -55,13 +55,13 @@ public:
     LONG beginReadTransaction() override;
     LONG commitTransaction() override;
     void rollbackTransaction() override;
-    // Every value read ahead, for the next read transaction to use while no one has changed the
-    // database in between (our own writes included), in three steps so that the registry's lock
-    // need not be held while everything is read: the ticket (under the lock), the reading
-    // through a connection of its own (on any thread, without the lock), and the taking (under
-    // the lock), which keeps the values only when this connection wrote nothing and began no
-    // transaction since the ticket. Nothing is read ahead while a transaction runs: it reads for
-    // itself.
+    // Every value and subkey read ahead, for the next read transaction to use while no one has
+    // changed the database in between (our own writes included), in three steps so that the
+    // registry's lock need not be held while everything is read: the ticket (under the lock), the
+    // reading through a connection of its own (on any thread, without the lock), and the taking
+    // (under the lock), which keeps what was read only when this connection wrote nothing and
+    // began no transaction since the ticket. Nothing is read ahead while a transaction runs: it
+    // reads for itself.
     using ValuesByKey = std::unordered_map<KeyId, std::vector<HiveValue>>;
     struct PreloadTicket {
         bool valid = false;
@@ -80,9 +80,8 @@ public:
         QHash<QString, KeyId> byFolded;
     };
     using ChildrenByParent = std::unordered_map<KeyId, ChildCache>;
-    // The subkeys are read too when `children` is given.
-    static bool readEveryValue(const QString &path, ValuesByKey *into, ChildrenByParent *children = nullptr);
-    void takePreload(const PreloadTicket &ticket, ValuesByKey &&values, ChildrenByParent *children = nullptr);
+    static bool readEveryValue(const QString &path, ValuesByKey *into, ChildrenByParent *children);
+    void takePreload(const PreloadTicket &ticket, ValuesByKey &&values, ChildrenByParent &&children);
 
     static constexpr int kBusyTimeoutMs = 5000;
 
@@ -142,7 +141,6 @@ private:
         bool valid = false;
         long long dataVersion = 0;
         ValuesByKey byKey;
-        bool childrenRead = false;
         ChildrenByParent children;
     } preloaded_;
     bool dataVersion(long long *version);

@@ -252,6 +252,7 @@ bool Dialog::createDialogWindow(const RECT *given)
     installKeyFilter();
     const DialogTemplate &t = *d->tmpl;
     d->measured = false;
+    // The template's size and its controls are in dialog units.
     if (!given || !t.controls.empty())
         measureFont();
     d->ended = false;

@@ -458,11 +458,12 @@ TEST_F(RegistryValues, SettingsReadAheadWhileOthersWriteAreNotUsed)
         ASSERT_TRUE(ticket.valid);
         c.beforeReading();
         UserHive::ValuesByKey values;
-        ASSERT_TRUE(UserHive::readEveryValue(user->path(), &values));
+        UserHive::ChildrenByParent children;
+        ASSERT_TRUE(UserHive::readEveryValue(user->path(), &values, &children));
         c.beforeTaking();
         {
             std::lock_guard lock(RegistryHives::instance().mutex());
-            user->takePreload(ticket, std::move(values));
+            user->takePreload(ticket, std::move(values), std::move(children));
         }
         EXPECT_EQ(namesRead(), c.expected);
     }
