@@ -2,13 +2,47 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QXmlStreamReader>
 
 namespace platform {
+
+std::optional<QSize> declaredSvgSize(const QByteArray &bytes)
+{
+    // The root element comes after at most a declaration, a doctype and comments.
+    if (!bytes.left(4096).contains("<svg"))
+        return std::nullopt;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() != u"svg")
+            return std::nullopt;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const auto pixels = [&](QLatin1String name) {
+            QStringView value = attributes.value(name).trimmed();
+            if (value.endsWith(u"px"))
+                value.chop(2);
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            return ok && n > 0 ? n : 0;
+        };
+        const int width = pixels(QLatin1String("width")), height = pixels(QLatin1String("height"));
+        if (width > 0 && height > 0)
+            return QSize(width, height);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 PictureLoader::PictureLoader(QByteArray bytes)
     : bytes_(std::move(bytes)), size_(sizePromise_.get_future().share()),
       image_(imagePromise_.get_future().share())
 {
+    // Known here, the size spares waiting for the thread to load the picture library.
+    if (const std::optional<QSize> declared = declaredSvgSize(bytes_)) {
+        sizePromise_.set_value(*declared);
+        sizeGiven_ = true;
+    }
     try {
         thread_ = std::thread([this] { decode(); });
     } catch (const std::system_error &) {
@@ -32,6 +66,10 @@ void PictureLoader::decode()
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    if (sizeGiven_) {
+        imagePromise_.set_value(reader.read());
+        return;
+    }
     // Formats that cannot tell their size without decoding report it once decoded.
     const QSize declared = reader.size();
     if (declared.isValid())

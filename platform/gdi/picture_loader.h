@@ -8,10 +8,15 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace platform {
+
+// The size an SVG's root element declares in whole pixels (width and height as plain numbers or
+// in px), read without parsing the rest; nullopt for any other picture or form of size.
+std::optional<QSize> declaredSvgSize(const QByteArray &bytes);
 
 class PictureLoader {
 public:
@@ -21,7 +26,8 @@ public:
     PictureLoader &operator=(const PictureLoader &) = delete;
 
     // Both wait as long as needed; an invalid size and a null image when the bytes are no
-    // picture.
+    // picture. An SVG that declares its size (declaredSvgSize) has it at once, even when the
+    // rest of it then fails to draw.
     QSize size();
     QImage image();
 
@@ -29,6 +35,7 @@ private:
     void decode();
 
     QByteArray bytes_;
+    bool sizeGiven_ = false;
     std::promise<QSize> sizePromise_;
     std::promise<QImage> imagePromise_;
     std::shared_future<QSize> size_;

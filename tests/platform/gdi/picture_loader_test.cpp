@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QImageReader>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -34,6 +35,12 @@ TEST(PictureLoader, GivesTheSizeAndThePixelsOfWhatItDecodes)
     } cases[] = {
         {"png", pngOf(red), QSize(7, 5), qRgb(255, 0, 0)},
         {"svg with text", svg, QSize(30, 20), qRgb(0, 0, 255)},
+        {"svg sized in px", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9px\" height=\"6px\" "
+                            "viewBox=\"0 0 3 2\"><rect width=\"3\" height=\"2\" fill=\"#00ff00\"/></svg>",
+         QSize(9, 6), qRgb(0, 255, 0)},
+        {"svg sized by its view box", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 3\">"
+                                      "<rect width=\"8\" height=\"3\" fill=\"#ff0000\"/></svg>",
+         QSize(8, 3), qRgb(255, 0, 0)},
         {"no picture", "not a picture at all", QSize(), 0},
         {"nothing", QByteArray(), QSize(), 0},
     };
@@ -49,6 +56,52 @@ TEST(PictureLoader, GivesTheSizeAndThePixelsOfWhatItDecodes)
         }
         EXPECT_EQ(loader.size(), c.size);   // asked again
     }
+}
+
+// The size read from the root element alone is the one the picture library gives for the whole
+// picture; any form it does not read exactly is left to the library.
+TEST(PictureLoader, ReadsTheSizeAnSvgDeclaresAsThePictureLibraryDoes)
+{
+    const QByteArray body = "><rect width=\"4\" height=\"4\"/></svg>";
+    const QByteArray ns = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        std::optional<QSize> declared;
+    } cases[] = {
+        {"whole numbers", ns + " width=\"278\" height=\"188\"" + body, QSize(278, 188)},
+        {"pixels, spaced, with a view box", ns + " width=\" 30px\" height=\"20px \" viewBox=\"0 0 3 2\"" + body,
+         QSize(30, 20)},
+        {"after a declaration, a doctype and a comment",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg>\n<!-- start -->\n" + ns + " width=\"7\" height=\"5\"" + body,
+         QSize(7, 5)},
+        {"view box only", ns + " viewBox=\"0 0 12 9\"" + body, std::nullopt},
+        {"fractions", ns + " width=\"30.5\" height=\"20\"" + body, std::nullopt},
+        {"percentages", ns + " width=\"100%\" height=\"100%\" viewBox=\"0 0 6 6\"" + body, std::nullopt},
+        {"millimetres", ns + " width=\"10mm\" height=\"10mm\"" + body, std::nullopt},
+        {"no height", ns + " width=\"10\"" + body, std::nullopt},
+        {"zero", ns + " width=\"0\" height=\"10\"" + body, std::nullopt},
+        {"another root", "<html><svg width=\"4\" height=\"4\"/></html>", std::nullopt},
+        {"a png", pngOf(QImage(3, 3, QImage::Format_ARGB32)), std::nullopt},
+        {"nothing", QByteArray(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(declaredSvgSize(c.bytes), c.declared);
+        if (c.declared) {
+            QByteArray bytes = c.bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            reader.setDecideFormatFromContent(true);
+            EXPECT_EQ(reader.read().size(), *c.declared);
+        }
+    }
+
+    // The declared size is given even when the rest does not draw.
+    PictureLoader broken(ns + " width=\"9\" height=\"4\"><rect width=");
+    EXPECT_EQ(broken.size(), QSize(9, 4));
+    EXPECT_TRUE(broken.image().isNull());
 }
 
 TEST(PictureLoader, EndsCleanlyWhenNothingWasAsked)
