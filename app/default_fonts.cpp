@@ -96,9 +96,9 @@ void recreateFonts(AppState &s)
 
 void prepareDefaultTabFont()
 {
-    // The strip's height is measured before the bar is first shown, and finding the face's size
-    // for the tab font's cell height is most of it.
+    // The strip's height is measured before the bar is first shown: finding the face's size for
+    // the tab font's cell height, then loading the face to measure it.
     platform::Font font;
     font.CreateFontIndirect(defaultTabFont());
-    font.qfont();
+    font.lineHeight();
 }

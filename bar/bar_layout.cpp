@@ -81,7 +81,9 @@ int gridCellHeight(BOOL listMode)
 {
     if (!listMode)
         return appState->cellHeight + appState->titleHeight + 6;
-    return std::max(22, int(textSize(appState->titleFontObj.get(), QStringLiteral("Tg")).cy) + 6);
+    const Font *font = appState->titleFontObj.get();
+    const int height = font ? font->lineHeight() : int(textSize(nullptr, QStringLiteral("Tg")).cy);
+    return std::max(22, height + 6);
 }
 
 platform::Window *fixedToolWindow(int i)
@@ -159,7 +161,7 @@ void UpdateTabMetrics()
     font->CreateFontIndirect(appState->tabFont);
     appState->tabFontObj = std::move(font);
 
-    int strip = int(textSize(appState->tabFontObj.get(), QStringLiteral("Wy")).cy) + 8;
+    int strip = appState->tabFontObj->lineHeight() + 8;
     if (appState->tabIcons && strip < 28)
         strip = 28;
     bar->TabColumnWidth = bar->FolderTabs == 2 ? strip : 0;

@@ -104,6 +104,13 @@ QHash<QString, int> &cellSizes()
     return sizes;
 }
 
+std::mutex lineHeightsLock;
+QHash<QString, int> &lineHeights()
+{
+    static QHash<QString, int> heights;
+    return heights;
+}
+
 }  // namespace
 
 bool Font::CreateFontIndirect(const LOGFONT *logFont)
@@ -268,6 +275,22 @@ QFont Font::qfont(qreal scale) const
     m_cacheScale = scale;
     m_cacheValid = true;
     return font;
+}
+
+int Font::lineHeight(qreal scale) const
+{
+    const QFont font = qfont(scale);
+    const QString key = font.key();
+    {
+        std::lock_guard lock(lineHeightsLock);
+        const auto found = lineHeights().constFind(key);
+        if (found != lineHeights().constEnd())
+            return found.value();
+    }
+    const int height = cellHeight(font);
+    std::lock_guard lock(lineHeightsLock);
+    lineHeights().insert(key, height);
+    return height;
 }
 
 TEXTMETRIC Font::textMetrics(qreal scale) const

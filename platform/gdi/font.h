@@ -48,6 +48,10 @@ public:
     // The Qt font drawn with, its height scaled by scale (device pixels per logical unit).
     QFont qfont(qreal scale = 1.0) const;
     TEXTMETRIC textMetrics(qreal scale = 1.0) const;
+    // Ascent plus descent, the height GetTextExtent gives any text. Kept for the run by the face
+    // and size drawn with: the font's first measure loads it, and it may be taken ahead on
+    // another thread (each thread loads fonts for itself).
+    int lineHeight(qreal scale = 1.0) const;
 
     // The family the face name and pitch-and-family bits of a LOGFONT resolve to.
     static QString resolveFamily(const LOGFONT &logFont);

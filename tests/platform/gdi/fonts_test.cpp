@@ -93,6 +93,43 @@ TEST(Fonts, ACellHeightGivesTheLargestFaceThatFitsHoweverOftenAndWhereverItIsMad
             check(lf);
 }
 
+// The kept line height is the height text is measured at, for every face, size and style, at
+// any scale, whichever thread took it first.
+TEST(Fonts, ALineHeightIsTheHeightTextIsMeasuredAtWhereverItWasFirstTaken)
+{
+    std::vector<LOGFONT> fonts;
+    for (const char *face : {"Arial", "Times New Roman", "Courier New"})
+        for (LONG height : {LONG(12), LONG(31), LONG(-16), LONG(-40), LONG(0)})
+            for (LONG weight : {LONG(FW_NORMAL), LONG(FW_BOLD)}) {
+                LOGFONT lf = logFont(height, face);
+                lf.lfWeight = weight;
+                lf.lfItalic = height == 31;
+                fonts.push_back(lf);
+            }
+    std::thread ahead([&] {
+        for (size_t i = 0; i < fonts.size(); i += 2) {
+            Font font;
+            font.CreateFontIndirect(fonts[i]);
+            font.lineHeight();
+            font.lineHeight(2.0);
+        }
+    });
+    ahead.join();
+    for (int round = 0; round < 2; ++round)
+        for (const LOGFONT &lf : fonts) {
+            SCOPED_TRACE(std::string(lf.lfFaceName) + " " + std::to_string(lf.lfHeight) + " " +
+                         std::to_string(lf.lfWeight));
+            Font font;
+            ASSERT_TRUE(font.CreateFontIndirect(lf));
+            QImage image = gditest::surface(4, 4);
+            DeviceContext dc(image);
+            dc.SelectObject(&font);
+            EXPECT_EQ(font.lineHeight(), dc.GetTextExtent(QStringLiteral("Wy")).cy);
+            const QFontMetrics doubled(font.qfont(2.0));
+            EXPECT_EQ(font.lineHeight(2.0), doubled.ascent() + doubled.descent());
+        }
+}
+
 TEST(Fonts, MetricsAreConsistent)
 {
     Font font;
