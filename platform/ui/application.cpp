@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <malloc.h>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 // Qt locks its queue of posted events inside its own library, where the thread sanitizer does
@@ -62,6 +63,12 @@ struct CallEvent : QEvent {
     std::function<void()> fn;
 };
 
+// A quit taken while the message loop was not running (by a message box's loop during the
+// start-up, say) ends that loop, and is kept for the message loop: Qt forgets it once exec()
+// begins, as a modal loop on Windows hands WM_QUIT on to the loop around it. UI thread only.
+bool messageLoopRunning = false;
+std::optional<int> quitForMessageLoop;
+
 // The one receiver of posted messages; it lives on the user-interface thread.
 class Dispatcher : public QObject {
 public:
@@ -75,7 +82,10 @@ public:
             return true;
         }
         if (e->type() == kQuit) {
-            QCoreApplication::exit(static_cast<QuitEvent *>(e)->code);
+            const int code = static_cast<QuitEvent *>(e)->code;
+            if (!messageLoopRunning)
+                quitForMessageLoop = code;
+            QCoreApplication::exit(code);
             return true;
         }
         if (e->type() == kCall) {
@@ -186,9 +196,18 @@ Application::~Application()
 {
     if (theApplication == this)
         theApplication = nullptr;
+    quitForMessageLoop.reset();
 }
 
-int Application::Run() { return d->app->exec(); }
+int Application::Run()
+{
+    if (const std::optional<int> code = std::exchange(quitForMessageLoop, std::nullopt))
+        return *code;
+    messageLoopRunning = true;
+    const int code = d->app->exec();
+    messageLoopRunning = false;
+    return code;
+}
 
 void Application::Quit(int exitCode) { PostQuitMessage(exitCode); }
 

@@ -22,7 +22,8 @@ public:
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;
 
-    // Runs the message loop until Quit; returns the exit code given to it.
+    // Runs the message loop until Quit; returns the exit code given to it. A quit that another
+    // loop took before (a message box shown before the message loop ran) ends it at once.
     int Run();
     // Ends the message loop once the messages posted before have been delivered.
     static void Quit(int exitCode);

@@ -2,6 +2,8 @@
 #include "platform/ui/application.h"
 #include "tests/platform/ui/window_fixture.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <string>
@@ -258,6 +260,31 @@ TEST(ApplicationLoop, RunDeliversPostedMessagesAndReturnsTheQuitCode)
     EXPECT_EQ(w.answered[1].wParam, 2u);
     w.DestroyWindow();
     spin(10);
+}
+
+// A quit that a message box's loop takes before the message loop runs (the end of the session
+// while a start-up question is shown) still ends the message loop, and only that once.
+TEST(ApplicationLoop, AQuitTakenBeforeTheMessageLoopRunsEndsItAtOnce)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    Application app(argc, argv);
+    PostQuitMessage(5);
+    QEventLoop modal;
+    QTimer::singleShot(3000, &modal, [&] { modal.exit(-1); });
+    EXPECT_EQ(modal.exec(), 5);
+
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(3000);
+    EXPECT_EQ(app.Run(), 5);
+
+    // Taken once: the next run waits for its own quit.
+    QTimer::singleShot(50, [] { PostQuitMessage(6); });
+    EXPECT_EQ(app.Run(), 6);
+    watchdog.stop();
 }
 
 }  // namespace
