@@ -21,6 +21,7 @@ struct ResId {
     bool isNumber() const { return name.isEmpty(); }
     bool matches(const ResId &other) const;   // names compare without regard to case
     QString toString() const;
+    bool operator==(const ResId &) const = default;   // exactly the same; matches() is the lookup
 };
 
 struct MenuItemTemplate {
@@ -30,24 +31,28 @@ struct MenuItemTemplate {
     int id = 0;            // command id; 0 for separators and pop-ups
     UINT flags = 0;        // MF_GRAYED, MF_CHECKED, MF_MENUBARBREAK ... as written
     std::vector<MenuItemTemplate> children;   // for Popup
+    bool operator==(const MenuItemTemplate &) const = default;
 };
 
 struct MenuTemplate {
     ResId id;
     std::vector<MenuItemTemplate> items;
     int line = 0;
+    bool operator==(const MenuTemplate &) const = default;
 };
 
 struct AcceleratorEntry {
     int key = 0;     // virtual key with FVIRTKEY, else the character code
     int id = 0;      // command id
     BYTE flags = 0;  // FVIRTKEY, FSHIFT, FCONTROL, FALT, FNOINVERT
+    bool operator==(const AcceleratorEntry &) const = default;
 };
 
 struct AcceleratorTemplate {
     ResId id;
     std::vector<AcceleratorEntry> entries;
     int line = 0;
+    bool operator==(const AcceleratorTemplate &) const = default;
 };
 
 struct ControlTemplate {
@@ -58,6 +63,7 @@ struct ControlTemplate {
     DWORD style = 0;     // complete style including the keyword's implied bits and WS_CHILD
     DWORD exStyle = 0;
     int line = 0;
+    bool operator==(const ControlTemplate &) const = default;
 };
 
 struct DialogTemplate {
@@ -78,6 +84,7 @@ struct DialogTemplate {
     std::vector<ControlTemplate> controls;
     int line = 0;
     const ControlTemplate *control(int controlId) const;
+    bool operator==(const DialogTemplate &) const = default;
 };
 
 // ICON, BITMAP and CURSOR lines: a role name or number and the picture file (relative to res/).
@@ -86,6 +93,7 @@ struct PictureResource {
     QString type;   // "ICON", "BITMAP", "CURSOR"
     QString file;
     int line = 0;
+    bool operator==(const PictureResource &) const = default;
 };
 
 struct ResourceError {
@@ -97,6 +105,14 @@ class ResourceScript {
 public:
     // Parses a whole script. On any error nothing is returned and error tells the line.
     static std::optional<ResourceScript> parse(const QByteArray &text, ResourceError *error);
+
+    // The script as compact bytes, and back: what the build makes of the program's own script,
+    // so that the program need not parse it. Bytes of another form or version, cut short or
+    // with anything after the end, give nothing.
+    QByteArray pack() const;
+    static std::optional<ResourceScript> unpack(const QByteArray &bytes);
+
+    bool operator==(const ResourceScript &) const = default;
 
     std::optional<QString> string(int id) const;
     const MenuTemplate *menu(const ResId &id) const;

@@ -8,6 +8,13 @@ namespace platform {
 const ResourceScript &resources()
 {
     static const ResourceScript script = [] {
+        // The build packs the script beside it; a program built without the pack parses it.
+        QFile packed(QStringLiteral(":/packed/qordock.rcpack"));
+        if (packed.open(QIODevice::ReadOnly)) {
+            if (std::optional<ResourceScript> unpacked = ResourceScript::unpack(packed.readAll()))
+                return std::move(*unpacked);
+            qWarning("qordock.rcpack: not a packed resource script of this program");
+        }
         QFile file(QStringLiteral(":/qordock.rc"));
         if (!file.open(QIODevice::ReadOnly))
             return ResourceScript();

@@ -9,6 +9,21 @@
 namespace platform {
 namespace {
 
+// The program reads the script the build packed, and it is the script it carries.
+TEST(ResourcesTest, TheProgramReadsItsScriptPackedAndItIsTheScriptItCarries)
+{
+    QFile packed(QStringLiteral(":/packed/qordock.rcpack"));
+    ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ResourceScript::unpack(packed.readAll()));
+    QFile text(QStringLiteral(":/qordock.rc"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    ResourceError error;
+    const std::optional<ResourceScript> script = ResourceScript::parse(text.readAll(), &error);
+    ASSERT_TRUE(script);
+    EXPECT_FALSE(script->dialogs().empty());
+    EXPECT_TRUE(resources() == *script);
+}
+
 TEST(ResourcesTest, EmbeddedScriptIsReadOnceAndWhole)
 {
     QFile file(QStringLiteral(":/qordock.rc"));
