@@ -40,7 +40,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <system_error>
 #include <QWidget>
 #include <cstring>
 
@@ -120,7 +119,7 @@ BOOL commandLineSelectsMono(const QString &commandLine)
 
 BarApp::BarApp(const QString &commandLine) : commandLine_(commandLine) {}
 
-BarApp::~BarApp() { companionStarted(); }
+BarApp::~BarApp() = default;
 
 int BarApp::run(int argc, char **argv, const QString &commandLine)
 {
@@ -322,7 +321,6 @@ BOOL BarApp::InitInstance()
 
     // 34-37
     setDriveRefresher(refreshDriveItems);
-    companionStarted();
     startResourcePollThread();
     bar->Ready = 1;
     bar->ShowGroup(0);
@@ -373,25 +371,10 @@ void BarApp::startCompanion()
     }
     // It may be missing; the resource tool then shows zeros.
     // It ends by itself when this process ends, however this process ends.
-    const QStringList arguments{QStringLiteral("--bar"), QString::number(QCoreApplication::applicationPid())};
-    const auto start = [program, arguments] {
-        if (QFileInfo(program).isExecutable())
-            createProcessWithArguments(program, arguments, {});
-    };
-    // Starting a program returns once it runs its own code, which the start-up need not wait
-    // for: a companion that does not answer yet is one the resource tool waits for anyway (it
-    // takes its first figures from the poll).
-    try {
-        companionStart_ = std::thread(start);
-    } catch (const std::system_error &) {
-        start();
-    }
-}
-
-void BarApp::companionStarted()
-{
-    if (companionStart_.joinable())
-        companionStart_.join();
+    if (QFileInfo(program).isExecutable())
+        createProcessWithArguments(
+            program, {QStringLiteral("--bar"), QString::number(QCoreApplication::applicationPid())},
+            {});
 }
 
 void BarApp::openHelp(int context)

@@ -6,7 +6,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class SplashWindow;
 namespace platform {
@@ -36,10 +35,8 @@ public:
 
 private:
     void startCompanion();
-    void companionStarted();
 
     QString commandLine_;
-    std::thread companionStart_;
     SplashWindow *splash_ = nullptr;
     // The bar's icon, the notes' icon and the default icon, in that order.
     std::unique_ptr<platform::PictureBatch> startupIcons_;
