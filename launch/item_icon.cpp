@@ -95,7 +95,8 @@ void LoadItemIcon(BarItem *item)
         return;
     }
     if (const int id = toolIconResource(item->Kind)) {
-        IconToBits(item, platform::resourceIcon(platform::ResId::of(id)));
+        // The bits hold one size: the other three would be drawn for nothing.
+        IconToBits(item, platform::resourceIcon(platform::ResId::of(id), platform::IconBits::kEdge));
         return;
     }
     IconToBits(item, defaultIcon());

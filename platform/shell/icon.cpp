@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform {
@@ -32,13 +33,15 @@ static bool looksLikeSvg(const QByteArray &bytes)
     return head.contains("<svg");
 }
 
-Icon Icon::fromSvg(const QByteArray &svg)
+Icon Icon::fromSvg(const QByteArray &svg, int onlyEdge)
 {
     QSvgRenderer renderer(svg);
     if (!renderer.isValid())
         return {};
     std::vector<QImage> images;
-    for (int edge : {16, 24, 32, 48}) {
+    const std::vector<int> edges = onlyEdge > 0 ? std::vector<int>{std::min(onlyEdge, kMaxImageEdge)}
+                                                : std::vector<int>{16, 24, 32, 48};
+    for (int edge : edges) {
         QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
@@ -57,7 +60,7 @@ Icon Icon::fromSvg(const QByteArray &svg)
     return Icon(images);
 }
 
-Icon Icon::fromImageData(const QByteArray &bytes)
+Icon Icon::fromImageData(const QByteArray &bytes, int onlyEdge)
 {
     if (bytes.isEmpty())
         return {};
@@ -68,7 +71,7 @@ Icon Icon::fromImageData(const QByteArray &bytes)
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
     if (format == "svg" || format == "svgz" || (format.isEmpty() && looksLikeSvg(bytes)))
-        return fromSvg(bytes);
+        return fromSvg(bytes, onlyEdge);
     const QSize size = reader.size();
     // The declared size is checked before anything is decoded.
     if (!size.isValid() || size.width() > kMaxImageEdge || size.height() > kMaxImageEdge)

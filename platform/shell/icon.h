@@ -15,12 +15,12 @@ public:
     explicit Icon(const QImage &image);
     explicit Icon(const std::vector<QImage> &images);
 
-    // A vector picture (SVG bytes) rendered sharp at 16, 24, 32 and 48 pixels; null when the
-    // bytes are no picture.
-    static Icon fromSvg(const QByteArray &svg);
-    // Any picture Qt reads (PNG, BMP, XPM ...), or SVG; null when it cannot be read or is
-    // larger than kMaxImageEdge.
-    static Icon fromImageData(const QByteArray &bytes);
+    // A vector picture (SVG bytes) rendered sharp at 16, 24, 32 and 48 pixels, or at onlyEdge
+    // alone for a caller that draws that one size; null when the bytes are no picture.
+    static Icon fromSvg(const QByteArray &svg, int onlyEdge = 0);
+    // Any picture Qt reads (PNG, BMP, XPM ...), or SVG (rendered as fromSvg); null when it
+    // cannot be read or is larger than kMaxImageEdge.
+    static Icon fromImageData(const QByteArray &bytes, int onlyEdge = 0);
 
     bool isNull() const { return images_.empty(); }
     const std::vector<QImage> &images() const { return images_; }

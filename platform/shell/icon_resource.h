@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// Null when the script has no such icon or its picture cannot be read.
-Icon resourceIcon(const ResId &id);
-Icon resourceIcon(const ResourceScript &script, const ResId &id);
+// Null when the script has no such icon or its picture cannot be read. With onlyEdge, a vector
+// icon is rendered at that edge alone.
+Icon resourceIcon(const ResId &id, int onlyEdge = 0);
+Icon resourceIcon(const ResourceScript &script, const ResId &id, int onlyEdge = 0);
 
 }  // namespace platform

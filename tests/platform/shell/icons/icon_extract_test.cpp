@@ -273,6 +273,41 @@ TEST(ResourceIcon, TheProgramsIconsAreSharpAtEverySize)
     EXPECT_TRUE(platform::resourceIcon(platform::ResId::of("PAGE")).isNull());   // a bitmap
 }
 
+// Drawn at one size alone, every icon of the script gives the very pixels (and item bits) it
+// gives at that size among the four; a size beyond the largest picture is held to it.
+TEST(ResourceIcon, AnIconDrawnAtOneSizeAloneIsThatSizeOfTheFullIcon)
+{
+    int icons = 0;
+    for (const platform::PictureResource &picture : platform::resources().pictures()) {
+        if (picture.type.compare(QLatin1String("ICON"), Qt::CaseInsensitive) != 0)
+            continue;
+        SCOPED_TRACE(picture.id.toString().toStdString());
+        const Icon full = platform::resourceIcon(picture.id);
+        for (int edge : {16, 24, 32, 48}) {
+            const Icon alone = platform::resourceIcon(picture.id, edge);
+            ASSERT_EQ(alone.isNull(), full.isNull());
+            if (full.isNull())
+                continue;
+            EXPECT_EQ(alone.render(edge), full.render(edge)) << edge;
+        }
+        if (full.isNull())
+            continue;
+        ++icons;
+        const Icon alone = platform::resourceIcon(picture.id, platform::IconBits::kEdge);
+        EXPECT_EQ(alone.images().size(), 1u);
+        const platform::IconBits a = platform::IconBits::fromIcon(alone);
+        const platform::IconBits b = platform::IconBits::fromIcon(full);
+        EXPECT_EQ(a.colour, b.colour);
+        EXPECT_EQ(a.mask, b.mask);
+    }
+    EXPECT_GT(icons, 10);
+    const Icon huge = Icon::fromSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 2 2\">"
+                                    "<rect width=\"2\" height=\"2\"/></svg>",
+                                    100000);
+    ASSERT_EQ(huge.images().size(), 1u);
+    EXPECT_EQ(huge.images()[0].size(), QSize(Icon::kMaxImageEdge, Icon::kMaxImageEdge));
+}
+
 namespace {
 
 TEST_F(IconExtractTest, AClassicProgramThatIsNotHereShowsItsInstalledCounterpart)
