@@ -12,7 +12,7 @@ using namespace platform;
 SplashWindow::SplashWindow() : Dialog(ResId::of(1231))
 {
     SplashBitmap = new Bitmap;
-    // Drawn while the window is made: the picture's text is the first the program draws.
+    // Drawn on a thread of its own while the window is made; its size is known at once.
     PictureLoader picture(pictureBytes(QStringLiteral("BITMAP"), ResId::of(QStringLiteral("SPLASH32"))));
     const QSize size = picture.size().isValid() ? picture.size() : QSize(0, 0);
     const int width = size.width() + 2 * (GetSystemMetrics(SM_CXBORDER) + GetSystemMetrics(SM_CXDLGFRAME));

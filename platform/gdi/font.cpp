@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <optional>
 
 namespace platform {
 
@@ -94,20 +93,43 @@ int cellHeight(const QFont &font)
     return fm.ascent() + fm.descent();
 }
 
-// The pixel size found for a cell height, by the face asked for and the cell. Finding it loads
-// the face at three sizes or more, each a font match of its own; the same font made again, or
-// made ahead on another thread, finds it here.
-std::mutex cellSizesLock;
-QHash<QString, int> &cellSizes()
+// Measures kept for the run, shared by every thread: each is found by loading faces, which Qt
+// does for each thread anew, so the same font made again, or made ahead on another thread,
+// finds its measure here. The measuring happens outside the lock.
+class KeptMeasures {
+public:
+    template <typename Measure>
+    int get(const QString &key, Measure &&measure)
+    {
+        {
+            std::lock_guard lock(lock_);
+            const auto found = measures_.constFind(key);
+            if (found != measures_.constEnd())
+                return found.value();
+        }
+        const int value = measure();
+        std::lock_guard lock(lock_);
+        measures_.insert(key, value);
+        return value;
+    }
+
+private:
+    std::mutex lock_;
+    QHash<QString, int> measures_;
+};
+
+// The pixel size found for a cell height, by the face asked for and the cell; finding it loads
+// the face at three sizes or more, each a font match of its own.
+KeptMeasures &cellSizes()
 {
-    static QHash<QString, int> sizes;
+    static KeptMeasures sizes;
     return sizes;
 }
 
-std::mutex lineHeightsLock;
-QHash<QString, int> &lineHeights()
+// Ascent plus descent, by the face and size drawn with.
+KeptMeasures &lineHeights()
 {
-    static QHash<QString, int> heights;
+    static KeptMeasures heights;
     return heights;
 }
 
@@ -234,34 +256,23 @@ QFont Font::qfont(qreal scale) const
     } else {
         // A cell height: the largest face whose ascent plus descent fits in it.
         const int cell = std::max(1, int(std::lround(height)));
-        const QString key = font.key() + QLatin1Char('/') + QString::number(cell);
-        std::optional<int> known;
-        {
-            std::lock_guard lock(cellSizesLock);
-            const auto found = cellSizes().constFind(key);
-            if (found != cellSizes().constEnd())
-                known = found.value();
-        }
-        if (known) {
-            pixels = *known;
-        } else {
+        pixels = cellSizes().get(font.key() + QLatin1Char('/') + QString::number(cell), [&] {
             QFont probe(font);
             probe.setPixelSize(256);
             const QFontMetricsF fm(probe);
             const double ratio = fm.ascent() + fm.descent() > 0 ? 256.0 / (fm.ascent() + fm.descent()) : 1.0;
-            pixels = std::clamp(int(std::lround(cell * ratio)), 1, kMaxPixelSize);
-            probe.setPixelSize(pixels);
-            while (pixels > 1 && cellHeight(probe) > cell)
-                probe.setPixelSize(--pixels);
-            while (pixels < kMaxPixelSize) {
-                probe.setPixelSize(pixels + 1);
+            int size = std::clamp(int(std::lround(cell * ratio)), 1, kMaxPixelSize);
+            probe.setPixelSize(size);
+            while (size > 1 && cellHeight(probe) > cell)
+                probe.setPixelSize(--size);
+            while (size < kMaxPixelSize) {
+                probe.setPixelSize(size + 1);
                 if (cellHeight(probe) > cell)
                     break;
-                ++pixels;
+                ++size;
             }
-            std::lock_guard lock(cellSizesLock);
-            cellSizes().insert(key, pixels);
-        }
+            return size;
+        });
     }
     font.setPixelSize(std::clamp(pixels, 1, kMaxPixelSize));
 
@@ -280,17 +291,7 @@ QFont Font::qfont(qreal scale) const
 int Font::lineHeight(qreal scale) const
 {
     const QFont font = qfont(scale);
-    const QString key = font.key();
-    {
-        std::lock_guard lock(lineHeightsLock);
-        const auto found = lineHeights().constFind(key);
-        if (found != lineHeights().constEnd())
-            return found.value();
-    }
-    const int height = cellHeight(font);
-    std::lock_guard lock(lineHeightsLock);
-    lineHeights().insert(key, height);
-    return height;
+    return lineHeights().get(font.key(), [&] { return cellHeight(font); });
 }
 
 TEXTMETRIC Font::textMetrics(qreal scale) const

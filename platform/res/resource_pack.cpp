@@ -35,6 +35,28 @@ public:
         list(m.children, [this](const MenuItemTemplate &child) { item(child); });
     }
 
+    void menu(const MenuTemplate &m)
+    {
+        id(m.id);
+        list(m.items, [this](const MenuItemTemplate &i) { item(i); });
+        out_ << qint32(m.line);
+    }
+
+    void accelerators(const AcceleratorTemplate &a)
+    {
+        id(a.id);
+        list(a.entries, [this](const AcceleratorEntry &e) {
+            out_ << qint32(e.key) << qint32(e.id) << quint8(e.flags);
+        });
+        out_ << qint32(a.line);
+    }
+
+    void picture(const PictureResource &p)
+    {
+        id(p.id);
+        out_ << p.type << p.file << qint32(p.line);
+    }
+
     void control(const ControlTemplate &c)
     {
         out_ << c.className << c.text << qint32(c.id) << qint32(c.x) << qint32(c.y) << qint32(c.cx)
@@ -51,6 +73,13 @@ public:
         out_ << d.windowClass << quint32(d.helpId);
         list(d.controls, [this](const ControlTemplate &c) { control(c); });
         out_ << qint32(d.line);
+    }
+
+    void strings(const std::map<int, QString> &strings)
+    {
+        out_ << quint32(strings.size());
+        for (const auto &[id, text] : strings)
+            out_ << qint32(id) << text;
     }
 
     QDataStream &out() { return out_; }
@@ -139,6 +168,37 @@ public:
         return list(&m->children, [&](MenuItemTemplate *child) { return item(child, depth + 1); });
     }
 
+    bool menu(MenuTemplate *m)
+    {
+        m->id = id();
+        if (!list(&m->items, [this](MenuItemTemplate *i) { return item(i, 0); }))
+            return false;
+        m->line = number();
+        return ok();
+    }
+
+    bool accelerators(AcceleratorTemplate *a)
+    {
+        a->id = id();
+        const bool read = list(&a->entries, [this](AcceleratorEntry *e) {
+            e->key = number();
+            e->id = number();
+            e->flags = byte();
+            return ok();
+        });
+        a->line = number();
+        return read && ok();
+    }
+
+    bool picture(PictureResource *p)
+    {
+        p->id = id();
+        p->type = text();
+        p->file = text();
+        p->line = number();
+        return ok();
+    }
+
     bool control(ControlTemplate *c)
     {
         c->className = text();
@@ -179,6 +239,20 @@ public:
         return ok();
     }
 
+    bool strings(std::map<int, QString> *strings)
+    {
+        const quint32 count = unsignedNumber();
+        if (!ok() || qint64(count) > size_)
+            return false;
+        for (quint32 i = 0; i < count; ++i) {
+            const int id = number();
+            QString value = text();
+            if (!ok() || !strings->emplace(id, std::move(value)).second)
+                return false;
+        }
+        return true;
+    }
+
 private:
     QDataStream in_;
     qint64 size_;
@@ -190,26 +264,12 @@ QByteArray ResourceScript::pack() const
 {
     QByteArray bytes;
     Writer w(&bytes);
-    w.out() << kMark << kVersion << quint32(strings_.size());
-    for (const auto &[id, text] : strings_)
-        w.out() << qint32(id) << text;
-    w.list(menus_, [&](const MenuTemplate &m) {
-        w.id(m.id);
-        w.list(m.items, [&](const MenuItemTemplate &item) { w.item(item); });
-        w.out() << qint32(m.line);
-    });
-    w.list(accelerators_, [&](const AcceleratorTemplate &a) {
-        w.id(a.id);
-        w.list(a.entries, [&](const AcceleratorEntry &e) {
-            w.out() << qint32(e.key) << qint32(e.id) << quint8(e.flags);
-        });
-        w.out() << qint32(a.line);
-    });
+    w.out() << kMark << kVersion;
+    w.strings(strings_);
+    w.list(menus_, [&](const MenuTemplate &m) { w.menu(m); });
+    w.list(accelerators_, [&](const AcceleratorTemplate &a) { w.accelerators(a); });
     w.list(dialogs_, [&](const DialogTemplate &d) { w.dialog(d); });
-    w.list(pictures_, [&](const PictureResource &p) {
-        w.id(p.id);
-        w.out() << p.type << p.file << qint32(p.line);
-    });
+    w.list(pictures_, [&](const PictureResource &p) { w.picture(p); });
     return bytes;
 }
 
@@ -219,45 +279,11 @@ std::optional<ResourceScript> ResourceScript::unpack(const QByteArray &bytes)
     if (r.unsignedNumber() != kMark || r.unsignedNumber() != kVersion || !r.ok())
         return std::nullopt;
     ResourceScript script;
-    const quint32 strings = r.unsignedNumber();
-    if (!r.ok() || qint64(strings) > bytes.size())
-        return std::nullopt;
-    for (quint32 i = 0; i < strings; ++i) {
-        const int id = r.number();
-        QString text = r.text();
-        if (!r.ok() || !script.strings_.emplace(id, std::move(text)).second)
-            return std::nullopt;
-    }
     const bool read =
-        r.list(&script.menus_,
-               [&](MenuTemplate *m) {
-                   m->id = r.id();
-                   if (!r.list(&m->items, [&](MenuItemTemplate *item) { return r.item(item, 0); }))
-                       return false;
-                   m->line = r.number();
-                   return r.ok();
-               }) &&
-        r.list(&script.accelerators_,
-               [&](AcceleratorTemplate *a) {
-                   a->id = r.id();
-                   if (!r.list(&a->entries, [&](AcceleratorEntry *e) {
-                           e->key = r.number();
-                           e->id = r.number();
-                           e->flags = r.byte();
-                           return r.ok();
-                       }))
-                       return false;
-                   a->line = r.number();
-                   return r.ok();
-               }) &&
+        r.strings(&script.strings_) && r.list(&script.menus_, [&](MenuTemplate *m) { return r.menu(m); }) &&
+        r.list(&script.accelerators_, [&](AcceleratorTemplate *a) { return r.accelerators(a); }) &&
         r.list(&script.dialogs_, [&](DialogTemplate *d) { return r.dialog(d); }) &&
-        r.list(&script.pictures_, [&](PictureResource *p) {
-            p->id = r.id();
-            p->type = r.text();
-            p->file = r.text();
-            p->line = r.number();
-            return r.ok();
-        });
+        r.list(&script.pictures_, [&](PictureResource *p) { return r.picture(p); });
     if (!read || !r.ok() || !r.atEnd())
         return std::nullopt;
     return script;
